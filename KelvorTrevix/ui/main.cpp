@@ -19,6 +19,7 @@
 #include <KelvorTrevix/ui/shell/Shell.h>
 #include <KelvorTrevix/ui/shell/SignalPipe.h>
 #include <KelvorTrevix/ui/shell/SingleInstance.h>
+#include <KelvorTrevix/ui/shell/SpaceReport.h>
 #include <KelvorTrevix/ui/shell/TabStripReport.h>
 #include <KelvorTrevix/ui/shell/TermsWindow.h>
 #include <KelvorTrevix/ui/shell/WindowPanels.h>
@@ -247,6 +248,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsSet("KT_REPORT_FIRST_PAINT") && app.mainWindow())
         firstPaint = std::make_unique<FirstPaintReport>(app.mainWindow());
     ui::reportTabStripIfAsked(app.mainWindow());
+    ui::reportSpaceIfAsked(model, app.mainWindow());
     const int result = QApplication::exec();
     instance->stop();
     instance.reset();

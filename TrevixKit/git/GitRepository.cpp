@@ -7,6 +7,9 @@
 #include <platform/Text.h>
 
 #include <algorithm>
+#include <charconv>
+#include <functional>
+#include <map>
 #include <cctype>
 
 namespace TrevixKit {
@@ -343,6 +346,122 @@ std::optional<KelvorPlatform::Bytes> GitRepository::blob(const std::string& revi
     } catch (const KelvorPlatform::Error&) {
         return std::nullopt;
     }
+}
+
+std::vector<std::optional<KelvorPlatform::Bytes>> GitRepository::blobs(const std::vector<std::pair<std::string, std::string>>& revisionPaths,
+                                                                       const CancelToken& cancel) const
+{
+    std::vector<std::optional<KelvorPlatform::Bytes>> found(revisionPaths.size());
+    readBlobs(revisionPaths, [&](std::size_t index, std::optional<KelvorPlatform::Bytes> bytes) { found[index] = std::move(bytes); }, cancel);
+    return found;
+}
+
+void GitRepository::readBlobs(const std::vector<std::pair<std::string, std::string>>& revisionPaths,
+                              const std::function<void(std::size_t, std::optional<KelvorPlatform::Bytes>)>& take,
+                              const CancelToken& cancel) const
+{
+    // "<revision>:<path>" makes git read the path's trees again for every file, which for a
+    // folder of thousands is most of the time: a revision asked for many files has its tree
+    // listed once and its files read by object id.
+    constexpr std::size_t listedFrom = 64;
+    std::map<std::string, std::size_t> perRevision;
+    for (const auto& [revision, path] : revisionPaths)
+        ++perRevision[revision];
+    std::map<std::string, std::map<std::string, std::string, std::less<>>> trees;
+    for (const auto& [revision, count] : perRevision) {
+        if (count < listedFrom)
+            continue;
+        auto& ids = trees[revision];
+        try {
+            const auto fields = git({"ls-tree", "-r", "-z", "--full-tree", revision}, true, cancel).fields();
+            for (const auto& field : fields) {
+                // "<mode> blob <id>\t<path>"
+                const auto tab = field.find('\t');
+                if (tab == std::string::npos || field.find(" blob ") == std::string::npos)
+                    continue;
+                const auto idStart = field.rfind(' ', tab);
+                ids.emplace(field.substr(tab + 1), field.substr(idStart + 1, tab - idStart - 1));
+            }
+        } catch (const KelvorPlatform::Error&) {
+            ids.clear();
+        }
+    }
+    constexpr std::size_t batch = 4096;
+    std::string input;
+    std::vector<std::size_t> asked;
+    const auto readBatch = [&] {
+        if (asked.empty())
+            return;
+        GitOutput output;
+        try {
+            output = tool.run({"cat-file", "--batch"}, top, KelvorPlatform::Bytes(input.begin(), input.end()), true, {}, cancel);
+        } catch (const KelvorPlatform::Error&) {
+            for (const std::size_t index : asked)
+                take(index, std::nullopt);
+            input.clear();
+            asked.clear();
+            return;
+        }
+        // Each answer is "<id> <type> <size>\n<bytes>\n", or "<name> missing\n" (or "ambiguous").
+        const auto& data = output.data;
+        std::size_t at = 0;
+        std::size_t answered = 0;
+        for (; answered < asked.size(); ++answered) {
+            const std::size_t index = asked[answered];
+            const auto end = std::find(data.begin() + static_cast<std::ptrdiff_t>(at), data.end(), std::uint8_t('\n'));
+            if (end == data.end())
+                break;
+            const std::string header(reinterpret_cast<const char*>(data.data()) + at, static_cast<std::size_t>(end - data.begin()) - at);
+            at = static_cast<std::size_t>(end - data.begin()) + 1;
+            const auto lastSpace = header.rfind(' ');
+            const auto firstSpace = header.find(' ');
+            if (lastSpace == std::string::npos || firstSpace == lastSpace) {
+                take(index, std::nullopt);   // missing: nothing follows
+                continue;
+            }
+            const std::string type = header.substr(firstSpace + 1, lastSpace - firstSpace - 1);
+            std::size_t size = 0;
+            const auto sizeText = std::string_view(header).substr(lastSpace + 1);
+            if (std::from_chars(sizeText.data(), sizeText.data() + sizeText.size(), size).ec != std::errc() || at + size > data.size())
+                break;
+            if (type == "blob")
+                take(index, KelvorPlatform::Bytes(data.begin() + static_cast<std::ptrdiff_t>(at),
+                                                  data.begin() + static_cast<std::ptrdiff_t>(at + size)));
+            else
+                take(index, std::nullopt);
+            at += size + 1;
+        }
+        for (; answered < asked.size(); ++answered)
+            take(asked[answered], std::nullopt);
+        input.clear();
+        asked.clear();
+    };
+    for (std::size_t index = 0; index < revisionPaths.size(); ++index) {
+        const auto& [revision, path] = revisionPaths[index];
+        const std::string full = prefixed(path);
+        std::string name;
+        if (const auto tree = trees.find(revision); tree != trees.end() && !tree->second.empty()) {
+            const auto id = tree->second.find(full);
+            if (id == tree->second.end()) {
+                take(index, std::nullopt);
+                continue;
+            }
+            name = id->second;
+        } else {
+            name = revision + ":" + full;
+        }
+        // The batch reads one name a line: a path with a line break in it is read on its own.
+        if (name.find_first_of("\n\r") != std::string::npos) {
+            take(index, blob(revision, path, cancel));
+            continue;
+        }
+        input += name;
+        input += '\n';
+        asked.push_back(index);
+        if (asked.size() >= batch)
+            readBatch();
+    }
+    readBatch();
 }
 
 std::optional<std::string> GitRepository::stashHash(const CancelToken& cancel) const

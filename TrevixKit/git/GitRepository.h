@@ -115,6 +115,14 @@ struct GitRepository {
     // A space file's bytes at a revision; none when it is missing there or the run fails.
     std::optional<KelvorPlatform::Bytes> blob(const std::string& revision, std::string_view path,
                                               const KelvorPlatform::CancelToken& cancel) const;
+    // The same for many files, each handed to `take` with its index in the list (none when
+    // missing), a batch of them at a time: a commit of 100,000 files is read in a few runs of
+    // git, its trees listed once, not a process per file, and no more than a batch is held.
+    void readBlobs(const std::vector<std::pair<std::string, std::string>>& revisionPaths,
+                   const std::function<void(std::size_t, std::optional<KelvorPlatform::Bytes>)>& take,
+                   const KelvorPlatform::CancelToken& cancel) const;
+    std::vector<std::optional<KelvorPlatform::Bytes>> blobs(const std::vector<std::pair<std::string, std::string>>& revisionPaths,
+                                                            const KelvorPlatform::CancelToken& cancel) const;
     // Ids of the commits of "<since>..<head>" (or head) that touch the space; empty on failure.
     std::set<std::string> spaceCommitIDs(const std::optional<std::string>& since, const KelvorPlatform::CancelToken& cancel,
                                          const std::string& head = "HEAD") const;

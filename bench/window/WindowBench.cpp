@@ -3,17 +3,19 @@
 // prepared for it, and is driven with xdotool as a person would, with keys and menus where it
 // has them. Meanwhile a probe pings its main window every 20 ms (`_NET_WM_PING`) and keeps the
 // longest time a ping waited for its answer: the longest the window could not be used. An
-// action's figure counts from its key press until its result is in place (checked: files whole
-// on disk, counts, exact bytes) and the program has gone quiet. An action whose result is
-// wrong or never comes prints no line, and says why on stderr.
+// action's figure counts from its key press until the window shows its result (text copied
+// out of the view, or the space's counts and the commit page's rows the program reports with
+// KT_REPORT_SPACE; besides, files whole on disk) and the program has gone quiet. An action whose
+// result is wrong or never shown, or whose program never goes quiet, prints no line, and says
+// why on stderr.
 //   bench_window [part of a row's name...]     runs the rows whose names hold one of the words
 // KT_BENCH_WINDOW_SHOTS=<folder> keeps a picture of the screen after each step there;
 // KT_BENCH_WINDOW_KEEP=1 keeps the spaces made; KT_BENCH_WINDOW_PROGRAM measures another build.
 // KT_BENCH_WINDOW_KILL=1 measures nothing: each row's action is cut short by a kill -9 of the
 // program while its store works, then every file is checked whole (old or new, never half,
 // nothing saved before lost), the program is started again and must open the space without an
-// alert and leave it so; each row prints pass or FAIL on stderr, and a failure ends the run
-// with status 1.
+// alert and leave it so; a row whose work was not seen starting before the kill fails; each
+// row prints pass or FAIL on stderr, and a failure ends the run with status 1.
 #include "BigSpaces.h"
 #include "Desktop.h"
 #include "PingProbe.h"
@@ -125,7 +127,10 @@ std::optional<Gap> measure(App& app, PingProbe& probe, const std::function<bool(
                               std::chrono::seconds limit, std::string& why)
 {
     // Work left from the steps before (or a row before) is not this action's.
-    app.settle(limit);
+    if (!app.settle(limit)) {
+        why = "the program was still busy " + std::to_string(limit.count()) + " s before the action";
+        return std::nullopt;
+    }
     probe.restart();
     if (!act()) {
         why = "the keys could not be pressed";
@@ -135,14 +140,49 @@ std::optional<Gap> measure(App& app, PingProbe& probe, const std::function<bool(
         why = app.alive() ? "the result did not come in " + std::to_string(limit.count()) + " s" : "the program ended:\n" + app.log();
         return std::nullopt;
     }
-    if (!app.settle(limit))
-        std::fprintf(stderr, "bench_window: the program was still busy %lld s after the result came\n", static_cast<long long>(limit.count()));
+    // A figure taken while the program still works would leave that work's gaps out.
+    if (!app.settle(limit)) {
+        why = "the program was still busy " + std::to_string(limit.count()) + " s after the result came";
+        return std::nullopt;
+    }
     const Gap gap {probe.longestGapMs(), probe.longestGapCPUMs()};
     if (probe.answered() == 0) {
         why = "the window answered no ping";
         return std::nullopt;
     }
     return gap;
+}
+
+// The same for a result that is seen only through the window's own work (a copy of what a
+// field holds, which a long text makes dear): each look waits for the program to go quiet,
+// and the figure is the one taken before the look that saw the result.
+std::optional<Gap> measureShown(App& app, PingProbe& probe, const std::function<bool()>& act, const std::function<bool()>& shown,
+                                std::chrono::seconds limit, std::string& why)
+{
+    if (!app.settle(limit)) {
+        why = "the program was still busy " + std::to_string(limit.count()) + " s before the action";
+        return std::nullopt;
+    }
+    probe.restart();
+    if (!act()) {
+        why = "the keys could not be pressed";
+        return std::nullopt;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline && app.alive()) {
+        if (!app.settle(std::chrono::duration_cast<std::chrono::seconds>(deadline - std::chrono::steady_clock::now()) + 1s))
+            continue;
+        const Gap gap {probe.longestGapMs(), probe.longestGapCPUMs()};
+        if (probe.answered() == 0) {
+            why = "the window answered no ping";
+            return std::nullopt;
+        }
+        if (shown())
+            return gap;
+        std::this_thread::sleep_for(500ms);
+    }
+    why = app.alive() ? "the result was not shown in " + std::to_string(limit.count()) + " s" : "the program ended:\n" + app.log();
+    return std::nullopt;
 }
 
 // ---- kill -9 in the middle of an action (KT_BENCH_WINDOW_KILL=1) ----------------------------
@@ -298,13 +338,16 @@ void killDuring(App& app, const std::string& row, const fs::path& space, const s
             std::this_thread::sleep_for(2ms);
     if (!app.alive())
         return failed(row, "the program ended before the kill:\n" + app.log());
+    // A kill before the row's work was seen proves nothing about that work: the space "as
+    // before" would pass for an action that never ran.
+    if (!seen)
+        return failed(row, "the row's work was not seen starting within 60 s");
     const double cpu = app.cpuMs() - cpuBefore;
     const double after = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     app.kill9();
     const std::size_t staged = stagedFiles(space / "collections", {});
-    std::fprintf(stderr, "bench_window: kill: %s: killed %.0f ms after the action, %.0f ms of the program's CPU into it%s%s\n", row.c_str(),
-                 after, cpu, seen ? "" : " (its work was not seen starting)",
-                 staged ? (", " + std::to_string(staged) + " request files staged").c_str() : "");
+    std::fprintf(stderr, "bench_window: kill: %s: killed %.0f ms after the action, %.0f ms of the program's CPU into it%s\n", row.c_str(),
+                 after, cpu, staged ? (", " + std::to_string(staged) + " request files staged").c_str() : "");
     const fs::copy_options overwrite = fs::copy_options::overwrite_existing;
     std::error_code ignored;
     fs::copy_file(app.home() / "app.log", app.home() / ("killed-" + row + ".log"), overwrite, ignored);
@@ -371,6 +414,66 @@ Judge unchangedBut(const std::function<bool(const std::string&)>& may,
         all.insert(all.end(), changes.lost.begin(), changes.lost.end());
         return {all.empty() ? "the space as before" : "changed only what may change: " + firstFew(all), {}};
     };
+}
+
+// A JSON text without the white space between its tokens: two layouts of one document compare equal.
+std::string compact(const std::string& json)
+{
+    std::string out;
+    out.reserve(json.size());
+    bool inString = false, escaped = false;
+    for (const char each : json) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (each == '\\')
+                escaped = true;
+            else if (each == '"')
+                inString = false;
+            out += each;
+        } else if (each == '"') {
+            inString = true;
+            out += each;
+        } else if (each != ' ' && each != '\n' && each != '\r' && each != '\t') {
+            out += each;
+        }
+    }
+    return out;
+}
+
+// A JSON text indented two spaces a level, a value a line, as an editor writes it.
+std::string indented(const std::string& json)
+{
+    std::string out;
+    out.reserve(json.size() * 2);
+    int depth = 0;
+    bool inString = false, escaped = false;
+    const auto line = [&] { out += '\n'; out.append(static_cast<std::size_t>(depth) * 2, ' '); };
+    for (const char each : json) {
+        if (inString) {
+            out += each;
+            if (escaped)
+                escaped = false;
+            else if (each == '\\')
+                escaped = true;
+            else if (each == '"')
+                inString = false;
+            continue;
+        }
+        switch (each) {
+        case '"': inString = true; out += each; break;
+        case '{':
+        case '[': out += each; ++depth; line(); break;
+        case '}':
+        case ']': --depth; line(); out += each; break;
+        case ',': out += each; line(); break;
+        case ' ':
+        case '\n': break;
+        case ':': out += ": "; break;
+        default: out += each;
+        }
+    }
+    return out + '\n';
 }
 
 bool outsideCollections(const std::string& path)
@@ -514,6 +617,8 @@ public:
             import("window_import_30k_max_gap_ms", collectionV21("Imported Big", 30, 1000), "Imported Big");
         if (wanted("window_import_openapi_30k_max_gap_ms"))
             import("window_import_openapi_30k_max_gap_ms", openAPI("Big API", 30000, 30), "Big API");
+        if (wanted("window_import_sheet_paste_indented_max_gap_ms"))
+            importPaste();
     }
 
 private:
@@ -560,20 +665,27 @@ private:
                              }));
         }
         std::string why;
-        const auto gap = measure(
-            *m_app, *m_probe, [] { return keys({"ctrl+v"}); },
-            [] { return true; }, 60s, why);
+        std::size_t held = 0;
+        const auto gap = measureShown(
+            *m_app, *m_probe, [] { return keys({"ctrl+v"}); }, [&] { return holds(json, held); }, 60s, why);
         shot("paste-done");
         if (!gap)
-            return failed(row, why);
-        // The composer holds the bytes pasted, exactly: copied back out of it.
+            return failed(row, why + " (the composer holds " + std::to_string(held) + " bytes, not the " + std::to_string(json.size())
+                                   + " pasted)");
+        measured(row, *gap);
+    }
+
+    // Whether the focused text holds exactly these bytes, copied back out of it (the window's
+    // own copy, so only what it shows counts); `held` the size it had.
+    static bool holds(const std::string& bytes, std::size_t& held)
+    {
         setClipboard("not yet copied");
         keys({"ctrl+a", "ctrl+c"});
-        const auto back = clipboard();
-        if (!back || *back != json)
-            return failed(row, "the composer holds " + std::to_string(back ? back->size() : 0) + " bytes, not the " + std::to_string(json.size())
-                                   + " pasted");
-        measured(row, *gap);
+        // A long text takes the window a moment to offer.
+        std::optional<std::string> back;
+        waitFor([&] { return (back = clipboard()) && *back != "not yet copied"; }, 20s);
+        held = back ? back->size() : 0;
+        return back && *back == bytes;
     }
 
     // A loopback HTTP peer that answers GET /big with a 20 MB one-line JSON document, and
@@ -642,20 +754,32 @@ server.serve_forever()
             return killDuring(
                 *m_app, row, personalSpace(m_home), [] { return keys({"ctrl+Return"}); },
                 [&](double) { return readFile(m_peerLog) == served; }, unchangedBut(outsideCollections));
-        const auto gap = measure(
-            *m_app, *m_probe, [] { return keys({"ctrl+Return"}); }, [&] { return readFile(m_peerLog) == served; }, 120s, why);
+        // The row ends when the body shows Pretty (JSON's first mode): the view's own text,
+        // copied out of it, is the body as received laid out on lines, as far as the view shows
+        // it (its first 16 MB). (The Body section's copy button copies the body as received,
+        // shown or not.)
+        const std::string compactBody = compact(m_body);
+        constexpr std::size_t shownBytes = 16'000'000;
+        std::size_t held = 0;
+        const auto pretty = [&] {
+            if (readFile(m_peerLog) != served)
+                return false;
+            setClipboard("not yet copied");
+            click(m_app->mainWindow(), m_bodyViewX, m_bodyViewY);
+            keys({"ctrl+a", "ctrl+c"});
+            std::optional<std::string> copied;
+            waitFor([&] { return (copied = clipboard()) && *copied != "not yet copied"; }, 20s);
+            held = copied ? copied->size() : 0;
+            if (!copied || copied->size() < shownBytes || !copied->starts_with("{\n  "))
+                return false;
+            const std::string laidOut = compact(*copied);
+            return compactBody.compare(0, laidOut.size(), laidOut) == 0;
+        };
+        const auto gap = measureShown(*m_app, *m_probe, [] { return keys({"ctrl+Return"}); }, pretty, 120s, why);
         shot("send-done");
         if (!gap)
-            return failed(row, why);
-        // The response's body, shown Pretty (JSON's first mode), copied whole with the Body
-        // section's copy button: the body as received.
-        setClipboard("not yet copied");
-        click(m_app->mainWindow(), m_copyBodyX, m_copyBodyY);
-        std::optional<std::string> copied;
-        waitFor([&] { return (copied = clipboard()) && copied->size() >= m_body.size(); }, 30s);
-        if (!copied || copied->size() < m_body.size() || copied->front() != '{')
-            return failed(row, "the response's view holds " + std::to_string(copied ? copied->size() : 0) + " bytes, not the "
-                                   + std::to_string(m_body.size()) + " sent");
+            return failed(row, why + " (the response's view holds " + std::to_string(held) + " bytes of the " + std::to_string(m_body.size())
+                                   + " sent, not laid out Pretty)");
         measured(row, *gap);
     }
 
@@ -864,6 +988,45 @@ server.serve_forever()
         measured(row, *gap);
     }
 
+    // A document of 30,000 requests, indented as an editor writes it (880,000 lines), pasted
+    // into the Import sheet's field: the row ends when the field holds it exactly.
+    void importPaste()
+    {
+        const std::string row = "window_import_sheet_paste_indented_max_gap_ms";
+        const std::string document = indented(collectionV21("Pasted Big", 30, 1000));
+        std::fprintf(stderr, "bench_window: %s: %zu bytes in %zu lines\n", row.c_str(), document.size(),
+                     static_cast<std::size_t>(std::count(document.begin(), document.end(), '\n')));
+        m_app->activate();
+        keys({"ctrl+o"});
+        std::vector<std::uint32_t> sheets;
+        if (!waitFor([&] { return !(sheets = m_app->dialogs()).empty(); }, 20s))
+            return failed(row, "Ctrl+O showed no Import sheet");
+        if (!setClipboard(document))
+            return failed(row, "xclip could not take the clipboard");
+        click(sheets.front(), m_pasteX, m_pasteY);
+        const auto close = [&] {
+            keys({"Escape"});
+            waitFor([&] { return m_app->dialogs().empty(); }, 60s);
+        };
+        // Killed while the text goes in: a paste writes nothing.
+        if (g_kill) {
+            killDuring(
+                *m_app, row, personalSpace(m_home), [] { return keys({"ctrl+v"}); }, [](double cpu) { return cpu >= 200; },
+                unchangedBut(outsideCollections));
+            return;
+        }
+        std::string why;
+        std::size_t held = 0;
+        const auto gap = measureShown(
+            *m_app, *m_probe, [] { return keys({"ctrl+v"}); }, [&] { return holds(document, held); }, 300s, why);
+        shot(row + "-done");
+        close();
+        if (!gap)
+            return failed(row, why + " (the field holds " + std::to_string(held) + " bytes, not the " + std::to_string(document.size())
+                                   + " pasted)");
+        measured(row, *gap);
+    }
+
     fs::path tabStrip() const { return m_home / "tab-strip.txt"; }
     // How many tabs the window shows, from the line it keeps in the tab strip's report.
     int tabs() const
@@ -900,7 +1063,7 @@ server.serve_forever()
     bool m_peerStarted = false;
     std::string m_port, m_body;
     fs::path m_peerLog;
-    int m_copyBodyX = 1256, m_copyBodyY = 486;
+    int m_bodyViewX = 1100, m_bodyViewY = 640;   // inside the response's body view
     int m_composerX = 896, m_composerY = 370;
     int m_pasteX = 275, m_pasteY = 290;     // in the Import sheet
     int m_importX = 504, m_importY = 391;
@@ -966,12 +1129,14 @@ public:
     void runAll()
     {
         if (const std::string problem = prepare(); !problem.empty()) {
-            for (const char* row : {"window_space_switch_120k_max_gap_ms", "window_save_120k_max_gap_ms", "window_outside_pull_120k_max_gap_ms"})
+            for (const char* row : {"window_space_switch_120k_max_gap_ms", "window_save_120k_max_gap_ms", "window_outside_pull_120k_max_gap_ms",
+                                    "window_switch_back_personal_max_gap_ms", "window_history_big_commit_max_gap_ms"})
                 if (wanted(row))
                     failed(row, problem);
             return;
         }
-        App app(g_program, m_home, {"GIT_CONFIG_NOSYSTEM=1"});
+        App app(g_program, m_home,
+                {"GIT_CONFIG_NOSYSTEM=1", "KT_REPORT_SPACE=" + report().string(), "KT_REPORT_SPACE_NAME=Renamed 5-500"});
         if (const std::string problem = app.start(); !problem.empty()) {
             std::fprintf(stderr, "bench_window: the team space's rows: %s\n", problem.c_str());
             g_killFailed += g_kill ? 1 : 0;
@@ -992,9 +1157,49 @@ public:
             save();
         if (wanted("window_outside_pull_120k_max_gap_ms"))
             pull();
+        if (wanted("window_history_big_commit_max_gap_ms"))
+            historyBigCommit();
+        if (wanted("window_switch_back_personal_max_gap_ms"))
+            switchBack();
     }
 
 private:
+    fs::path report() const { return m_home / "space-report.txt"; }
+    // What the window holds of the open space, from its report line: "space <id> collections
+    // <n> requests <n> named <n> commit <n>".
+    struct Shown {
+        std::string space;
+        long collections = -1, requests = -1, named = -1, commit = -1;
+        int oldestX = -1, oldestY = -1;
+    };
+    Shown shown() const
+    {
+        std::istringstream line(readFile(report()));
+        Shown found;
+        std::string word;
+        while (line >> word) {
+            if (word == "space")
+                line >> found.space;
+            else if (word == "collections")
+                line >> found.collections;
+            else if (word == "requests")
+                line >> found.requests;
+            else if (word == "named")
+                line >> found.named;
+            else if (word == "commit")
+                line >> found.commit;
+            else if (word == "oldest")
+                line >> found.oldestX >> found.oldestY;
+        }
+        return found;
+    }
+    // The team space open in the window with all its requests listed.
+    bool teamShown() const
+    {
+        const Shown now = shown();
+        return now.space == teamID && now.collections == 12 && now.requests == 120000;
+    }
+
     bool teamCurrent() const
     {
         const std::string defaults = readFile(m_home / ".config/com.kelvor.kelvortrevix/defaults.json");
@@ -1033,13 +1238,77 @@ private:
             return;
         }
         std::string why;
+        // Ends when the window lists the space's 120,000 requests, not when the choice is saved.
         const auto gap = measure(
-            *m_app, *m_probe, [] { return keys({"Return"}); }, [&] { return teamCurrent(); }, 300s, why);
+            *m_app, *m_probe, [] { return keys({"Return"}); }, [&] { return teamCurrent() && teamShown(); }, 300s, why);
         shot("switch-done");
         if (!gap)
             return failed(row, why);
         if (wanted(row))
             measured(row, *gap);
+    }
+
+    // Git › Show Changes, then a click on the oldest commit listed, the first one: it adds the
+    // whole space. The row ends when its page lists every item it changed.
+    void historyBigCommit()
+    {
+        const std::string row = "window_history_big_commit_max_gap_ms";
+        const Ran start = run({"git", "-C", m_space.string(), "rev-list", "--max-parents=0", "HEAD"}, gitEnvironment(m_home));
+        const Ran files = run({"git", "-C", m_space.string(), "ls-tree", "-r", "--name-only", start.out.substr(0, 40)}, gitEnvironment(m_home));
+        long items = 0;
+        std::istringstream lines(files.out);
+        for (std::string line; std::getline(lines, line);)
+            if ((line.starts_with("collections/") || line.starts_with("environments/")) && line.ends_with(".json"))
+                ++items;
+        if (!start.ok() || !files.ok() || items < 120000)
+            return failed(row, "the first commit's files could not be listed (" + std::to_string(items) + ")");
+        m_app->activate();
+        click(m_app->mainWindow(), m_gitMenuX, m_gitMenuY);
+        std::this_thread::sleep_for(500ms);
+        // The menu's last choice, Show Changes (the choices that can't be taken are passed over).
+        keys({"Up", "Return"});
+        if (!waitFor([&] { return shown().oldestX >= 0; }, 60s))
+            return failed(row, "the Changes panel showed no commit");
+        shot("history-changes");
+        const Shown at = shown();
+        if (g_kill)
+            return killDuring(
+                *m_app, row, m_space, [&] { return click(m_app->mainWindow(), at.oldestX, at.oldestY); },
+                [&](double cpu) { return cpu >= 200 || shown().commit == items; }, unchangedBut([](const std::string&) { return false; }));
+        std::string why;
+        const auto gap = measure(
+            *m_app, *m_probe, [&] { return click(m_app->mainWindow(), at.oldestX, at.oldestY); }, [&] { return shown().commit == items; },
+            600s, why);
+        shot("history-done");
+        if (!gap)
+            return failed(row, why + " (the commit page lists " + std::to_string(shown().commit) + " of " + std::to_string(items) + " items)");
+        measured(row, *gap);
+    }
+
+    // Back to the personal space (the space menu's first choice): the team space is let go.
+    void switchBack()
+    {
+        const std::string row = "window_switch_back_personal_max_gap_ms";
+        m_app->activate();
+        click(m_app->mainWindow(), m_spaceButtonX, m_spaceButtonY);
+        std::this_thread::sleep_for(500ms);
+        keys({"Down"});
+        shot("switch-back-menu");
+        const auto personalShown = [&] {
+            const Shown now = shown();
+            // The personal space's own few, not the team space's requests still listed.
+            return now.space == "personal" && now.requests >= 0 && now.requests < 1000;
+        };
+        if (g_kill)
+            return killDuring(
+                *m_app, row, m_space, [] { return keys({"Return"}); }, [&](double cpu) { return cpu >= 100 || personalShown(); },
+                unchangedBut([](const std::string&) { return false; }));
+        std::string why;
+        const auto gap = measure(*m_app, *m_probe, [] { return keys({"Return"}); }, personalShown, 300s, why);
+        shot("switch-back-done");
+        if (!gap)
+            return failed(row, why + " (the window holds space \"" + shown().space + "\")");
+        measured(row, *gap);
     }
 
     void save()
@@ -1118,7 +1387,12 @@ private:
                 pulled = run({"git", "-C", m_space.string(), "pull", "-q", "--no-rebase", "--no-edit"}, gitEnvironment(m_home));
                 return true;
             },
-            [&] { return !fs::exists(old) && readFile(m_space / m_renamed) == m_renamedBytes; }, 300s, why);
+            // The window's reread shows the renamed request (and no other change), not only git's files.
+            [&] {
+                const Shown now = shown();
+                return !fs::exists(old) && readFile(m_space / m_renamed) == m_renamedBytes && now.named == 1 && now.requests == 120000;
+            },
+            300s, why);
         shot("pull-done");
         if (!pulled.ok())
             return failed(row, "git pull failed");
@@ -1138,6 +1412,7 @@ private:
     App* m_app = nullptr;
     PingProbe* m_probe = nullptr;
     int m_spaceButtonX = 100, m_spaceButtonY = 75;
+    int m_gitMenuX = 203, m_gitMenuY = 10;
 };
 
 bool hasTools()
@@ -1194,11 +1469,12 @@ int main(int argc, char** argv)
         const auto anyWanted = [](std::initializer_list<const char*> rows) { return std::ranges::any_of(rows, [](const char* row) { return wanted(row); }); };
         if (anyWanted({"window_open_30k_collection_max_gap_ms", "window_duplicate_30k_max_gap_ms", "window_paste_1mib_max_gap_ms",
                        "window_send_pretty_20mb_max_gap_ms", "window_move_10k_max_gap_ms", "window_import_30k_max_gap_ms",
-                       "window_import_openapi_30k_max_gap_ms"})) {
+                       "window_import_openapi_30k_max_gap_ms", "window_import_sheet_paste_indented_max_gap_ms"})) {
             PersonalRun personal(scratch);
             personal.runAll();
         }
-        if (anyWanted({"window_space_switch_120k_max_gap_ms", "window_save_120k_max_gap_ms", "window_outside_pull_120k_max_gap_ms"})) {
+        if (anyWanted({"window_space_switch_120k_max_gap_ms", "window_save_120k_max_gap_ms", "window_outside_pull_120k_max_gap_ms",
+                       "window_switch_back_personal_max_gap_ms", "window_history_big_commit_max_gap_ms"})) {
             TeamRun team(scratch);
             team.runAll();
         }

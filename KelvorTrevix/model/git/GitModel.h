@@ -140,6 +140,9 @@ public:
         TrevixKit::CommitFile file;
         std::string name;
         std::optional<std::vector<TrevixKit::FieldChange>> changes;
+        // The changes are read when the entry is shown (entryChanges), not with the list: a
+        // commit of a whole space lists 100,000 files.
+        bool later = false;
     };
 
     static constexpr auto debounce = std::chrono::milliseconds(300);
@@ -277,6 +280,8 @@ public:
     void openCommit(const TrevixKit::GitCommit& commit);
     // None only when the asking task was cancelled.
     KelvorPlatform::Task<std::optional<std::vector<CommitEntry>>> changes(TrevixKit::GitCommit commit);
+    // The field changes of an entry listed for later; none when neither version can be read.
+    KelvorPlatform::Task<std::optional<std::vector<TrevixKit::FieldChange>>> entryChanges(TrevixKit::GitCommit commit, CommitEntry entry);
 
     // ---- Secret warnings and new files
     using SecretFindings = std::map<std::string, std::vector<TrevixKit::WrittenSecrets::Finding>>;

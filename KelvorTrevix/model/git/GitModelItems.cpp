@@ -335,6 +335,32 @@ Task<std::optional<std::vector<GitModel::CommitEntry>>> GitModel::changes(Trevix
         }
         const std::string parent = shown.parents.empty() ? std::string() : shown.parents.front();
 
+        // A space's own files are named on the worker, read in a few runs of git; what each
+        // changed waits for its row to be shown.
+        if (!repo.files) {
+            std::erase_if(files, [](const CommitFile& file) { return !TrevixKit::spaceFileKindOfPath(file.path); });
+            co_return co_await git([repo, id = shown.id, parent, files = std::move(files)](const CancelToken& cancel) {
+                std::vector<std::pair<std::string, std::string>> asked;
+                asked.reserve(files.size());
+                for (const auto& file : files) {
+                    // The name the file has after the commit, or had before it was deleted.
+                    if (file.status != CommitFile::Status::deleted || parent.empty())
+                        asked.emplace_back(id, file.path);
+                    else
+                        asked.emplace_back(parent, file.pathBefore());
+                }
+                std::vector<CommitEntry> named;
+                named.reserve(files.size());
+                for (const auto& file : files)
+                    named.push_back(CommitEntry {file, fileName(file.path), std::nullopt, true});
+                repo.readBlobs(asked, [&](std::size_t index, std::optional<Bytes> bytes) {
+                    if (auto name = jsonName(asText(bytes)))
+                        named[index].name = std::move(*name);
+                }, cancel);
+                return std::optional(std::move(named));
+            });
+        }
+
         // Collection v3 files, grouped by the item whose own file they share.
         struct Group {
             std::size_t entry;
@@ -415,17 +441,11 @@ Task<std::optional<std::vector<GitModel::CommitEntry>>> GitModel::changes(Trevix
                 entry.changes = TrevixKit::FieldDiff::fieldChanges(ownerKind(group.owner), before, after);
         }
 
-        // Every other file.
+        // Every other file of a code repository.
         for (std::size_t index = 0; index < files.size(); ++index) {
             if (locations[index])
                 continue;
             const auto& file = files[index];
-            std::optional<SpaceFileKind> kind;
-            if (!repo.files) {
-                kind = TrevixKit::spaceFileKindOfPath(file.path);
-                if (!kind)
-                    continue;
-            }
             std::optional<std::string> before;
             if (!parent.empty())
                 before = co_await blobText(*this, repo, parent, file.pathBefore());
@@ -433,13 +453,6 @@ Task<std::optional<std::vector<GitModel::CommitEntry>>> GitModel::changes(Trevix
             if (file.status != CommitFile::Status::deleted)
                 after = co_await blobText(*this, repo, shown.id, file.path);
             const auto& version = after ? after : before;
-            if (!repo.files) {
-                CommitEntry entry {file, jsonName(version).value_or(fileName(file.path)), std::nullopt};
-                if (before || after)
-                    entry.changes = TrevixKit::FieldDiff::fieldChanges(*kind, before, after);
-                entries.push_back(std::move(entry));
-                continue;
-            }
             if (EnvironmentV3::isEnvironmentPath(file.path)) {
                 std::string name = CollectionV3::displayName(file.path);
                 if (version) {
@@ -479,6 +492,30 @@ Task<std::optional<std::vector<GitModel::CommitEntry>>> GitModel::changes(Trevix
         co_return std::nullopt;
     }
     co_return entries;
+}
+
+Task<std::optional<std::vector<FieldChange>>> GitModel::entryChanges(TrevixKit::GitCommit shown, CommitEntry entry)
+{
+    auto self = shared_from_this();
+    try {
+        if (!repository.get())
+            co_return std::nullopt;
+        const GitRepository repo = *repository.get();
+        const auto kind = TrevixKit::spaceFileKindOfPath(entry.file.path);
+        if (!kind)
+            co_return std::nullopt;
+        std::optional<std::string> before;
+        if (!shown.parents.empty())
+            before = co_await blobText(*this, repo, shown.parents.front(), entry.file.pathBefore());
+        std::optional<std::string> after;
+        if (entry.file.status != CommitFile::Status::deleted)
+            after = co_await blobText(*this, repo, shown.id, entry.file.path);
+        if (!before && !after)
+            co_return std::nullopt;
+        co_return TrevixKit::FieldDiff::fieldChanges(*kind, before, after);
+    } catch (const CancellationError&) {
+        co_return std::nullopt;
+    }
 }
 
 } // namespace KelvorTrevix

@@ -1,22 +1,27 @@
 #include <KelvorTrevix/ui/git/HistoryPages.h>
 
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/git/CommitItemRows.h>
 #include <KelvorTrevix/model/git/GitPanelTexts.h>
+#include <KelvorTrevix/ui/foundation/Icons.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/foundation/QtString.h>
 #include <KelvorTrevix/ui/git/ChangeRows.h>
 #include <KelvorTrevix/ui/git/FieldChanges.h>
 #include <KelvorTrevix/ui/git/GitText.h>
 #include <KelvorTrevix/ui/git/GitToolbar.h>
+#include <KelvorTrevix/ui/shared/ChangeLetter.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
 #include <KelvorTrevix/ui/shared/GitSheet.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 
+#include <QAbstractListModel>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QListWidget>
 #include <QLocale>
 #include <QPainter>
@@ -26,6 +31,7 @@
 #include <QSplitter>
 #include <QStackedLayout>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace KelvorTrevix::ui {
@@ -176,8 +182,94 @@ QWidget* commitHeader(const TrevixKit::GitCommit& commit, bool unpushed, const s
 
 // ---- Commit page
 
+// The rows of the commit page's list: each row's texts are made when the view asks for it,
+// as it comes into view.
+class CommitItemsModel final : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void setRows(CommitItemRows rows)
+    {
+        beginResetModel();
+        m_rows = std::move(rows);
+        endResetModel();
+    }
+    const CommitItemRows& rows() const { return m_rows; }
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= rowCount())
+            return {};
+        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+            return qString(m_rows.row(static_cast<std::size_t>(index.row())).name);
+        if (role == Qt::ToolTipRole)
+            return qString(m_rows.row(static_cast<std::size_t>(index.row())).place);
+        return {};
+    }
+
+private:
+    CommitItemRows m_rows;
+};
+
+namespace {
+
+// Paints a commit's item row: its change letter and symbol, its name over its place.
+class CommitItemDelegate final : public QStyledItemDelegate {
+public:
+    static constexpr int rowHeight = 38;
+
+    CommitItemDelegate(CommitItemsModel* rows, QObject* parent) : QStyledItemDelegate(parent), m_rows(rows) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (!index.isValid() || static_cast<std::size_t>(index.row()) >= m_rows->rows().size())
+            return;
+        const auto row = m_rows->rows().row(static_cast<std::size_t>(index.row()));
+        painter->save();
+        const QPalette& palette = option.palette;
+        QColor under = palette.color(QPalette::Base);
+        if (option.state & QStyle::State_Selected) {
+            under = palette.color(QPalette::Highlight).lighter(180);
+            painter->fillRect(option.rect, under);
+        }
+        const QRect rect = option.rect;
+        const int centre = rect.center().y() + 1;
+        int x = rect.left() + 8;
+        painter->setRenderHint(QPainter::Antialiasing);
+        paintChangeLetter(painter, QRectF(x, centre - 8, 16, 16), row.letter, palette, under);
+        x += 16 + 7;
+        Icons::icon(row.symbol).paint(painter, QRect(x, centre - 8, 16, 16));
+        x += 16 + 7;
+        const int width = std::max(0, rect.right() - 8 - x);
+        const QFontMetrics nameMetrics(option.font);
+        painter->setFont(option.font);
+        painter->setPen(palette.color(QPalette::Text));
+        painter->drawText(QRect(x, rect.top() + 3, width, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          nameMetrics.elidedText(qString(row.name), Qt::ElideRight, width));
+        const QFont caption = captionFont();
+        const QFontMetrics captionMetrics(caption);
+        painter->setFont(caption);
+        painter->setPen(shadeColor(Shade::secondary, palette));
+        // Cut at the head: the end of the place names the item's folder.
+        painter->drawText(QRect(x, rect.top() + 4 + nameMetrics.height(), width, captionMetrics.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter, captionMetrics.elidedText(qString(row.place), Qt::ElideLeft, width));
+        painter->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {260, rowHeight}; }
+
+private:
+    CommitItemsModel* m_rows;
+};
+
+} // namespace
+
 CommitDetailPage::CommitDetailPage(AppModel& model, std::shared_ptr<GitModel> git, std::string commitID, QWidget* parent)
-    : QWidget(parent), m_model(model), m_git(std::move(git)), m_commitID(std::move(commitID)), m_load(this, m_git->executor())
+    : QWidget(parent), m_model(model), m_git(std::move(git)), m_commitID(std::move(commitID)), m_load(this, m_git->executor()),
+      m_details(this, m_git->executor())
 {
     setObjectName(QStringLiteral("git.commitPage"));
     m_pages = new QStackedLayout(this);
@@ -185,15 +277,71 @@ CommitDetailPage::CommitDetailPage(AppModel& model, std::shared_ptr<GitModel> gi
     missing->setObjectName(QStringLiteral("commit.notFound"));
     m_pages->addWidget(missing);
     auto* content = new QWidget;
-    auto* outer = new QHBoxLayout(content);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* top = new QWidget;
+    top->setMaximumWidth(860);
+    m_headerColumn = new QVBoxLayout(top);
+    m_headerColumn->setContentsMargins(20, 20, 20, 14);
+    column->addWidget(top);
+    column->addWidget(gitDivider());
+
+    m_body = new QStackedWidget;
+    auto* loading = new QWidget;
+    auto* loadingRow = new QHBoxLayout(loading);
+    loadingRow->setContentsMargins(20, 14, 20, 14);
+    auto* spinner = new Spinner;
+    spinner->setObjectName(QStringLiteral("commit.loading"));
+    loadingRow->addWidget(spinner, 0, Qt::AlignTop);
+    loadingRow->addStretch(1);
+    m_body->addWidget(loading);
+    auto* none = plainLabel(GitText::tr("This commit doesn’t change the space."));
+    none->setObjectName(QStringLiteral("commit.empty"));
+    none->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    none->setContentsMargins(20, 14, 20, 14);
+    setShade(none, Shade::secondary);
+    m_body->addWidget(none);
+
+    auto* split = new QSplitter(Qt::Horizontal);
+    m_list = new QListView;
+    m_list->setObjectName(QStringLiteral("commit.items"));
+    m_list->setMinimumWidth(220);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setUniformItemSizes(true);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->viewport()->setBackgroundRole(QPalette::Window);
+    m_rows = new CommitItemsModel(m_list);
+    m_list->setModel(m_rows);
+    m_list->setItemDelegate(new CommitItemDelegate(m_rows, m_list));
+    split->addWidget(m_list);
+    auto* detailContent = new QWidget;
+    auto* outer = new QHBoxLayout(detailContent);
     outer->setContentsMargins(20, 20, 20, 20);
     auto* inner = new QWidget;
-    inner->setMaximumWidth(820);
-    m_column = new QVBoxLayout(inner);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(14);
+    inner->setMaximumWidth(760);
+    m_detail = new QVBoxLayout(inner);
+    m_detail->setContentsMargins(0, 0, 0, 0);
+    m_detail->setSpacing(14);
     outer->addWidget(inner, 1, Qt::AlignTop);
-    m_pages->addWidget(scrollOver(content));
+    auto* scroll = scrollOver(detailContent);
+    scroll->setMinimumWidth(320);
+    split->addWidget(scroll);
+    split->setStretchFactor(1, 1);
+    split->setSizes({300, 600});
+    m_body->addWidget(split);
+    column->addWidget(m_body, 1);
+    m_pages->addWidget(content);
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
+        if (!current.isValid())
+            return;
+        const auto row = static_cast<std::size_t>(current.row());
+        if (m_chosen != row) {
+            m_chosen = row;
+            showChosen();
+        }
+    });
     for (auto* signal : {&m_git->commits.changed, &m_git->openedCommits.changed, &m_git->unpushed.changed, &m_git->remote.changed})
         observe(this, *signal, [this] { refresh(); });
     refresh();
@@ -208,7 +356,8 @@ void CommitDetailPage::refresh()
     }
     m_pages->setCurrentIndex(1);
     m_shown = commit;
-    showItems();
+    clear(m_headerColumn);
+    m_headerColumn->addWidget(commitHeader(*m_shown, m_git->unpushed->contains(m_shown->id), m_git->hostName()));
     std::weak_ptr<GitModel> weak = m_git;
     m_load.load(
         m_commitID,
@@ -221,33 +370,54 @@ void CommitDetailPage::refresh()
         [this](std::optional<std::vector<GitModel::CommitEntry>> items) {
             if (!items)
                 return;
-            m_items = std::move(items);
+            std::optional<std::string> previous;
+            if (m_chosen && *m_chosen < m_rows->rows().size())
+                previous = m_rows->rows().entry(*m_chosen).file.path;
+            m_rows->setRows(CommitItemRows(std::move(*items)));
+            m_chosen = std::nullopt;
             showItems();
+            if (const auto chosen = m_rows->rows().chosen(previous))
+                m_list->setCurrentIndex(m_rows->index(static_cast<int>(*chosen)));
         });
 }
 
 void CommitDetailPage::showItems()
 {
-    clear(m_column);
-    m_column->addWidget(commitHeader(*m_shown, m_git->unpushed->contains(m_shown->id), m_git->hostName()));
-    if (!m_items) {
-        auto* spinner = new Spinner;
-        spinner->setObjectName(QStringLiteral("commit.loading"));
-        m_column->addWidget(spinner);
-    } else if (m_items->empty()) {
-        auto* none = plainLabel(GitText::tr("This commit doesn’t change the space."));
-        none->setObjectName(QStringLiteral("commit.empty"));
-        setShade(none, Shade::secondary);
-        m_column->addWidget(none);
-    } else {
-        for (const auto& item : *m_items) {
-            auto* card = new ItemChangesCard(Pages::commitLetter(item.file.status, false), Pages::pathSymbol(item.file.path),
-                                             qString(item.name), qString(item.file.path));
-            card->setChanges(item.changes ? *item.changes : std::vector<TrevixKit::FieldChange> {}, !item.changes);
-            m_column->addWidget(card);
-        }
+    m_body->setCurrentIndex(m_rows->rows().empty() ? 1 : 2);
+}
+
+void CommitDetailPage::showChosen()
+{
+    clear(m_detail);
+    const auto& rows = m_rows->rows();
+    if (!m_chosen || *m_chosen >= rows.size() || !m_shown)
+        return;
+    const std::size_t index = *m_chosen;
+    const auto row = rows.row(index);
+    auto* card = new ItemChangesCard(row.letter, row.symbol, qString(row.name), qString(row.place));
+    m_detail->addWidget(card);
+    m_detail->addStretch(1);
+    m_card = card;
+    const auto& entry = rows.entry(index);
+    if (!rows.readsChanges(index)) {
+        card->setChanges(entry.changes ? *entry.changes : std::vector<TrevixKit::FieldChange> {}, !entry.changes);
+        return;
     }
-    m_column->addStretch(1);
+    card->setChanges(std::nullopt);
+    const std::string key = entry.file.path + '\x1f' + entry.name;
+    std::weak_ptr<GitModel> weak = m_git;
+    m_details.load(
+        key,
+        [weak, commit = *m_shown, entry]() -> KelvorPlatform::Task<std::optional<std::vector<TrevixKit::FieldChange>>> {
+            auto git = weak.lock();
+            if (!git)
+                throw KelvorPlatform::CancellationError();
+            return git->entryChanges(commit, entry);
+        },
+        [this, index](std::optional<std::vector<TrevixKit::FieldChange>> changes) {
+            if (m_chosen == index && m_card)
+                m_card->setChanges(changes ? *changes : std::vector<TrevixKit::FieldChange> {}, !changes);
+        });
 }
 
 // ---- History page

@@ -10,6 +10,7 @@
 #include <vector>
 
 class QLabel;
+class QListView;
 class QListWidget;
 class QStackedLayout;
 class QStackedWidget;
@@ -28,7 +29,11 @@ class ItemChangesCard;
 // pushed, and a sentence for a pull's merge commit.
 QWidget* commitHeader(const TrevixKit::GitCommit& commit, bool unpushed, const std::string& server);
 
-// The commit page: the commit's header and a card per item it changed.
+class CommitItemsModel;
+
+// The commit page: the commit's header over the list of the items it changed (an item model:
+// a commit of a whole space lists 100,000 rows), and beside it a card of the chosen item's
+// changes, read when it is chosen.
 class CommitDetailPage : public QWidget {
 public:
     CommitDetailPage(AppModel& model, std::shared_ptr<GitModel> git, std::string commitID, QWidget* parent = nullptr);
@@ -36,15 +41,22 @@ public:
 private:
     void refresh();
     void showItems();
+    void showChosen();
 
     AppModel& m_model;
     std::shared_ptr<GitModel> m_git;
     std::string m_commitID;
     QStackedLayout* m_pages;
-    QVBoxLayout* m_column;
+    QVBoxLayout* m_headerColumn;
+    QStackedWidget* m_body;
+    QListView* m_list;
+    CommitItemsModel* m_rows;
+    QVBoxLayout* m_detail;
     std::optional<TrevixKit::GitCommit> m_shown;
-    std::optional<std::vector<GitModel::CommitEntry>> m_items;
+    std::optional<std::size_t> m_chosen;
+    QPointer<ItemChangesCard> m_card;
     KeyedLoad<std::string, std::optional<std::vector<GitModel::CommitEntry>>> m_load;
+    KeyedLoad<std::string, std::optional<std::vector<TrevixKit::FieldChange>>> m_details;
 };
 
 // The item history page: the commits that changed one item, and what the selected one did.

@@ -874,19 +874,10 @@ CodeTextView::CodeTextView(QWidget* parent)
         // edit's undo step. Recolouring also signals a change: only a changed text reaches the
         // owner.
         breakLongLines();
-        if (!m_edited)
+        // A paste going in pieces is handed on once it is all in.
+        if (!m_edited || isPasting())
             return;
-        m_edited = false;
-        m_lastEdit = !m_marks && !m_controlTyped ? std::move(m_pendingEdit) : std::nullopt;
-        m_pendingEdit.reset();
-        if (m_marks || m_controlTyped)
-            followMarks();
-        static_cast<CodeEditor*>(m_editor)->marked = m_marks != nullptr;
-        if (onEdited)
-            onEdited();
-        else if (onTextChanged)
-            onTextChanged(text());
-        m_lastEdit.reset();
+        handOn();
     });
     // A copy, a cut or a drag of a text shown with marks takes the characters they stand for.
     static_cast<CodeEditor*>(m_editor)->exactSelection = [this]() -> std::optional<QString> {
@@ -901,7 +892,7 @@ CodeTextView::CodeTextView(QWidget* parent)
             return std::nullopt;
         return QString::fromStdString(m_marks->exactPart(begin, end));
     };
-    static_cast<CodeEditor*>(m_editor)->insertText = [this](const QString& text) { return insertBroken(text); };
+    static_cast<CodeEditor*>(m_editor)->insertText = [this](const QString& text) { return insertPasted(text); };
 
     // The caret's line keeps its shaped glyphs between laying out, placing the caret and
     // painting, which would otherwise shape it again for each; other lines free theirs.
@@ -918,6 +909,21 @@ CodeTextView::~CodeTextView()
     // A long text's document goes on a worker; the rest goes with the editor.
     if (m_editor->document()->characterCount() > colourLimit)
         freeOffThread(takeDocument());
+}
+
+void CodeTextView::handOn()
+{
+    m_edited = false;
+    m_lastEdit = !m_marks && !m_controlTyped ? std::move(m_pendingEdit) : std::nullopt;
+    m_pendingEdit.reset();
+    if (m_marks || m_controlTyped)
+        followMarks();
+    static_cast<CodeEditor*>(m_editor)->marked = m_marks != nullptr;
+    if (onEdited)
+        onEdited();
+    else if (onTextChanged)
+        onTextChanged(text());
+    m_lastEdit.reset();
 }
 
 void CodeTextView::followDocument()
@@ -1321,6 +1327,115 @@ bool CodeTextView::insertBroken(const QString& text)
     return true;
 }
 
+bool CodeTextView::insertPasted(const QString& text)
+{
+    if (m_marks || !m_editable || isPasting() || text.size() <= pieceUnits)
+        return insertBroken(text);
+    // A text with lines too long to show whole goes in broken, in one edit (its pieces are
+    // made from the text as it goes in).
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), at);
+        if (end < 0)
+            end = text.size();
+        if (end - at > longestShownLine)
+            return insertBroken(text);
+        at = end + 1;
+    }
+    // Hundreds of thousands of short lines in one edit hold the window for seconds: the
+    // document makes each line's block, the highlighter walks each. They go in as a long text
+    // fills a view, the editor taking no keys until the last piece is in.
+    stopFilling();
+    m_pasting = text;
+    m_pasted = 0;
+    m_pasteCursor = m_editor->textCursor();
+    m_pasteUnits = 4 * minimumStepUnits;
+    m_pasteUnitCostNs = 0;
+    m_pasteUnwalked = false;
+    m_editor->setReadOnly(true);
+    if (!m_pasteSteps) {
+        m_pasteSteps = new QTimer(this);
+        m_pasteSteps->setInterval(0);
+        connect(m_pasteSteps, &QTimer::timeout, this, &CodeTextView::pasteStep);
+    }
+    m_pasteSteps->start();
+    pasteStep();
+    return true;
+}
+
+void CodeTextView::pasteStep()
+{
+    constexpr double stepBudgetNs = 5'000'000;
+    QTextDocument* document = m_editor->document();
+    const qsizetype left = m_pasting.size() - m_pasted;
+    // Whole lines: a piece of a line would be laid out again with each next piece (no line is
+    // longer than a shown one).
+    qsizetype take = std::min(left, m_pasteUnits);
+    if (take < left) {
+        const qsizetype lineEnd = m_pasting.lastIndexOf(QLatin1Char('\n'), m_pasted + take - 1);
+        if (lineEnd >= m_pasted) {
+            take = lineEnd + 1 - m_pasted;
+        } else {
+            const qsizetype next = m_pasting.indexOf(QLatin1Char('\n'), m_pasted + take);
+            take = (next < 0 ? m_pasting.size() : next + 1) - m_pasted;
+        }
+    }
+    QElapsedTimer clock;
+    clock.start();
+    const bool first = m_pasted == 0;
+    // Every piece joins the first one's undo step: an undo takes the whole paste away.
+    QTextCursor step(document);
+    if (first)
+        step.beginEditBlock();
+    else
+        step.joinPreviousEditBlock();
+    if (first) {
+        // Above the colour limit only the lines on screen are coloured: the highlighter's walk
+        // of every new line stays off until the paste is in (as for a broken paste).
+        const qsizetype after = document->characterCount() - 1 - (m_pasteCursor.selectionEnd() - m_pasteCursor.selectionStart())
+                                + m_pasting.size();
+        m_pasteUnwalked = after > colourLimit && QObject::disconnect(document, SIGNAL(contentsChange(int, int, int)), m_highlighter,
+                                                                     SLOT(_q_reformatBlocks(int, int, int)));
+    }
+    const int begin = m_pasteCursor.selectionStart();
+    m_pasteCursor.insertText(m_pasting.mid(m_pasted, take));
+    if (m_pasteUnwalked) {
+        for (QTextBlock block = document->findBlock(begin).next(); block.isValid() && block.position() <= m_pasteCursor.position();
+             block = block.next())
+            block.setUserState(0);
+    }
+    step.endEditBlock();
+    m_pasted += take;
+    const double perUnit = double(clock.nsecsElapsed()) / double(take);
+    m_pasteUnitCostNs = m_pasteUnitCostNs <= 0 ? perUnit : std::max(perUnit, (m_pasteUnitCostNs * 3 + perUnit) / 4);
+    const auto fits = static_cast<qsizetype>(stepBudgetNs / std::max(m_pasteUnitCostNs, 1.0));
+    m_pasteUnits = std::clamp<qsizetype>(fits, minimumStepUnits, std::min<qsizetype>(m_pasteUnits * 3 / 2, 1024 * 1024));
+    if (m_pasted >= m_pasting.size())
+        endPaste();
+}
+
+void CodeTextView::endPaste()
+{
+    if (!isPasting())
+        return;
+    m_pasteSteps->stop();
+    m_pasting = QString();
+    m_pasted = 0;
+    m_editor->setReadOnly(!m_editable);
+    m_editor->setTextCursor(m_pasteCursor);
+    m_pasteCursor = QTextCursor();
+    QTextDocument* document = m_editor->document();
+    if (m_pasteUnwalked) {
+        m_pasteUnwalked = false;
+        QObject::connect(document, SIGNAL(contentsChange(int, int, int)), m_highlighter, SLOT(_q_reformatBlocks(int, int, int)));
+        // The line the paste began in is coloured again, which also tells the highlighter the
+        // text is now above the limit.
+        m_highlighter->rehighlightBlock(document->findBlock(m_editor->textCursor().position()));
+    }
+    m_editor->ensureCursorVisible();
+    if (m_edited)
+        handOn();
+}
+
 void CodeTextView::breakLongLines()
 {
     QTextDocument* document = m_editor->document();
@@ -1495,6 +1610,7 @@ void CodeTextView::setText(const std::string& exact)
     const std::string& text = m_marks ? m_marks->shown() : exact;
     if (!m_joined && text == m_shown->str())
         return;
+    endPaste();
     QString incoming = QString::fromStdString(text);
     if (!m_editable && incoming.size() > colourLimit) {
         setLongText(text, std::move(incoming));

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
@@ -65,6 +66,8 @@ public:
     void setLongText(std::string text, QString shown);
     // Whether part of a long text is still to go in.
     bool isFilling() const { return m_fed < m_filling.size(); }
+    // Whether part of a long paste is still to go in (the editor takes no keys meanwhile).
+    bool isPasting() const { return m_pasteSteps && m_pasteSteps->isActive(); }
     void setLanguage(CodeLanguage);
     CodeLanguage language() const { return m_language; }
     // Highlight ranges (UTF-16) that replace the language's rules; a change alone does not recolour.
@@ -112,6 +115,14 @@ private:
     // Inserts a pasted or dropped text whose lines are too long to be shown whole at the
     // editor's caret, those lines broken; false for a text Qt may insert as it is.
     bool insertBroken(const QString& text);
+    // A pasted or dropped text: a long one of short lines goes in some lines per turn of the event loop,
+    // all of it one undo step, and the owner hears of it once it is all in; a short one at once.
+    bool insertPasted(const QString& text);
+    void pasteStep();
+    // Ends a paste going in pieces where it has got to (the text was replaced).
+    void endPaste();
+    // Hands the user's edit on to the owner.
+    void handOn();
     // Breaks the lines the last edit made too long.
     void breakLongLines();
     // The shown text's breaks and the exact text taken again from the document.
@@ -174,6 +185,17 @@ private:
     QElapsedTimer m_fillStarted;
     bool m_awaitingPaint = false;   // the view's first paint before the first step
     QTimer* m_steps = nullptr;
+    // A long paste going in: the whole of it, how much is in, where the next piece goes, the
+    // size of a piece, and whether the editor took keys before.
+    QString m_pasting;
+    qsizetype m_pasted = 0;
+    QTextCursor m_pasteCursor;
+    qsizetype m_pasteUnits = 0;
+    double m_pasteUnitCostNs = 0;
+    bool m_pasteUnwalked = false;
+    QTimer* m_pasteSteps = nullptr;
+    // A paste longer than this goes in pieces.
+    static constexpr qsizetype pieceUnits = 256 * 1024;
     // The caret's line, then those beside it (a caret's repaint reaches into them), whose
     // layouts keep their glyphs; held as cursors, which follow edits.
     std::vector<QTextCursor> m_shapedLines;

@@ -381,6 +381,21 @@ TEST_F(GitRepositoryTest, PushFetchCloneAndBlobs)
                                                                                 std::string_view("{\"id\":\"1\"}").end()));
     EXPECT_EQ(repository.blob("HEAD", "empty.json", cancel), KelvorPlatform::Bytes {});   // empty, not none
     EXPECT_EQ(repository.blob("HEAD", "missing.json", cancel), std::nullopt);
+    // Many at once, in the order asked, with the same answers.
+    const auto bytes = [](std::string_view text) { return KelvorPlatform::Bytes(text.begin(), text.end()); };
+    EXPECT_EQ(repository.blobs({{first, "a.json"}, {"HEAD", "missing.json"}, {"HEAD", "empty.json"}, {"HEAD", "a.json"}}, cancel),
+              (std::vector<std::optional<KelvorPlatform::Bytes>> {bytes("{\"id\":\"1\"}"), std::nullopt, KelvorPlatform::Bytes {},
+                                                                  bytes("{\"id\":\"2\"}")}));
+    // Many files of one revision are found through its tree's listing: the same answers.
+    std::vector<std::pair<std::string, std::string>> many(100, {"HEAD", "a.json"});
+    many[1] = {"HEAD", "empty.json"};
+    many.back() = {"HEAD", "missing.json"};
+    const auto read = repository.blobs(many, cancel);
+    ASSERT_EQ(read.size(), many.size());
+    EXPECT_EQ(read[0], bytes("{\"id\":\"2\"}"));
+    EXPECT_EQ(read[1], KelvorPlatform::Bytes {});
+    EXPECT_EQ(read[98], bytes("{\"id\":\"2\"}"));
+    EXPECT_EQ(read.back(), std::nullopt);
 }
 
 TEST_F(GitRepositoryTest, CommitTakesOnlyTheTickedPaths)

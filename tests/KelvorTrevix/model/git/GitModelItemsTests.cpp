@@ -69,9 +69,28 @@ TEST(GitModelItems, UncommittedChangesHistoryAndCommitEntries)
     ASSERT_TRUE(entries);
     ASSERT_EQ(entries->size(), 1u);
     EXPECT_EQ(entries->front().name, "Orders");
-    ASSERT_TRUE(entries->front().changes);
+    // A space's file lists its name; what it changed is read when it is shown.
+    EXPECT_TRUE(entries->front().later);
+    const auto entryChanges = KelvorPlatform::runToCompletion(harness.executor, git.entryChanges(latest, entries->front()));
+    ASSERT_TRUE(entryChanges);
+    EXPECT_TRUE(hasItemChange(*entryChanges, "https://example.test/", "https://example.test/one"));
     git.openCommit(latest);
     EXPECT_EQ(harness.model().selectedTabID.get(), std::optional<std::string>(Tab::commit(latestID).id()));
+
+    // A deleted file keeps the name it had, and its changes are all gone values.
+    harness.run(harness.folder, {"rm", "-q", harness.pathOf("r1")});
+    harness.run(harness.folder, {"commit", "-q", "-m", "Gone"});
+    refreshItems(harness);
+    const auto gone = git.commits->front();
+    ASSERT_EQ(gone.summary, "Gone");
+    const auto goneEntries = KelvorPlatform::runToCompletion(harness.executor, git.changes(gone));
+    ASSERT_TRUE(goneEntries);
+    ASSERT_EQ(goneEntries->size(), 1u);
+    EXPECT_EQ(goneEntries->front().name, "Orders");
+    const auto goneChanges = KelvorPlatform::runToCompletion(harness.executor, git.entryChanges(gone, goneEntries->front()));
+    ASSERT_TRUE(goneChanges);
+    EXPECT_FALSE(goneChanges->empty());
+    EXPECT_TRUE(std::ranges::all_of(*goneChanges, [](const FieldChange& change) { return !change.after; }));
 }
 
 TEST(GitModelItems, UncommittedChangesReadTheTabOfTheRowsOwnCollection)

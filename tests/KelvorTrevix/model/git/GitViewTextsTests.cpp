@@ -1,3 +1,5 @@
+#include <KelvorTrevix/model/git/CommitItemRows.h>
+#include <KelvorTrevix/model/git/GitPanelTexts.h>
 #include <KelvorTrevix/model/git/GitSheetTexts.h>
 
 #include <gtest/gtest.h>
@@ -687,4 +689,30 @@ TEST(GitViewTexts, ChooseFilesByHandStaysInsideTheRepository)
     ASSERT_TRUE(std::holds_alternative<std::string>(text));
     EXPECT_EQ(std::get<std::string>(text), "“notes.txt” isn’t a Collection v2 or an environment file.");
     fs::remove_all(root);
+}
+
+// A commit page's rows: each row's letter, symbol, name and place; the row shown first, kept by
+// its file across a new listing.
+TEST(GitViewTexts, CommitItemRowsNameEachRowAndKeepTheChosenFile)
+{
+    using Status = TrevixKit::CommitFile::Status;
+    const auto entry = [](Status status, std::string path, std::string name) {
+        return GitModel::CommitEntry {TrevixKit::CommitFile {status, std::move(path), std::nullopt}, std::move(name), std::nullopt, true};
+    };
+    const CommitItemRows rows({entry(Status::added, "collections/Shop/Get user.json", "Get user"),
+                               entry(Status::deleted, "collections/Shop/Old/_folder.json", "Old"),
+                               entry(Status::modified, "environments/Stage.json", "Stage")});
+    ASSERT_EQ(rows.size(), 3u);
+    const auto first = rows.row(0);
+    EXPECT_EQ(first.letter, GitPageTexts::commitLetter(Status::added, false));
+    EXPECT_EQ(first.symbol, GitPageTexts::pathSymbol("collections/Shop/Get user.json"));
+    EXPECT_EQ(first.name, "Get user");
+    EXPECT_EQ(first.place, "collections/Shop/Get user.json");
+    EXPECT_EQ(rows.row(1).letter, GitPageTexts::commitLetter(Status::deleted, false));
+    EXPECT_TRUE(rows.readsChanges(2));
+
+    EXPECT_EQ(rows.chosen(std::nullopt), std::optional<std::size_t>(0));
+    EXPECT_EQ(rows.chosen("environments/Stage.json"), std::optional<std::size_t>(2));
+    EXPECT_EQ(rows.chosen("collections/Gone.json"), std::optional<std::size_t>(0));   // its file left the list
+    EXPECT_EQ(CommitItemRows().chosen(std::nullopt), std::nullopt);                    // an empty commit
 }

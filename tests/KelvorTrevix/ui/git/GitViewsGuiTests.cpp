@@ -673,6 +673,65 @@ TEST_F(GitViewsSheets, HistoryAndCommitPagesReadTheRepository)
     EXPECT_TRUE(child<QWidget>(&missing, "commit.notFound")->isVisible());
 }
 
+// A commit that adds a whole space (120,133 request files, written with fast-import) is a list
+// whose rows are painted as they come into view: the page holds a few widgets, not a card per
+// item, and the chosen item's changes are read when it is chosen, down to the last row.
+TEST_F(GitViewsSheets, ACommitOfAWholeSpaceListsItsItemsAndReadsTheChosenOne)
+{
+    const fs::path request = fileHolding("https://example.test/users");
+    std::ifstream in(request);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto renamed = [&](const std::string& name, const std::string& url) {
+        std::string copy = text;
+        copy.replace(copy.find("Get user"), 8, name);
+        copy.replace(copy.find("https://example.test/users"), 26, url);
+        return copy;
+    };
+    const std::string bulk = renamed("Bulk request", "https://example.test/bulk");
+    const std::string last = renamed("Last request", "https://example.test/last");
+    constexpr int items = 120133;
+    std::string stream = "blob\nmark :1\ndata " + std::to_string(bulk.size()) + "\n" + bulk + "\n";
+    stream += "blob\nmark :2\ndata " + std::to_string(last.size()) + "\n" + last + "\n";
+    stream += "commit refs/heads/big\ncommitter Teammate <t@example.test> 1700000000 +0000\ndata 17\n120,000 requests\nfrom refs/heads/main\n";
+    for (int index = 0; index < items - 1; ++index)
+        stream += "M 100644 :1 collections/Big/f" + std::to_string(index / 1000) + "/r" + std::to_string(index) + ".json\n";
+    stream += "M 100644 :2 collections/Zz/last.json\n";
+    std::ofstream(home / "big.stream") << stream;
+    KtTest::homeGit(home, folder, "fast-import --quiet < '" + (home / "big.stream").string() + "'");
+    TrevixKit::GitCommit big;
+    big.id = KtTest::homeGit(home, folder, "rev-parse big").substr(0, 40);
+    big.author = "Teammate";
+    big.summary = "120,000 requests";
+    big.parents = {KtTest::homeGit(home, folder, "rev-parse main").substr(0, 40)};
+    git->openedCommits.modify([&](auto& map) { map[big.id] = big; });
+
+    const auto shows = [](QWidget& page, const QString& value) {
+        return std::ranges::any_of(page.findChildren<QLabel*>("field.after"), [&](QLabel* label) { return label->text() == value; });
+    };
+    CommitDetailPage page(stage.model(), git, big.id);
+    page.resize(900, 600);
+    page.show();
+    QListView* list = nullptr;
+    ASSERT_TRUE(waitUntil(stage, [&] {
+        list = page.findChild<QListView*>("commit.items");
+        return list && list->isVisible() && list->model()->rowCount() == items;
+    }));
+    EXPECT_EQ(child<QLabel>(&page, "commit.summary")->text(), "120,000 requests");
+    EXPECT_LT(page.findChildren<QWidget*>().size(), 200);   // a list, not a card per item
+    EXPECT_EQ(list->currentIndex().row(), 0);   // the first item is chosen
+    EXPECT_EQ(list->model()->index(0, 0).data().toString(), "Bulk request");
+    ASSERT_TRUE(waitUntil(stage, [&] { return shows(page, "GET https://example.test/bulk"); }));
+
+    // The last row, scrolled to and chosen, shows its own changes.
+    const QModelIndex end = list->model()->index(items - 1, 0);
+    list->scrollTo(end);
+    list->setCurrentIndex(end);
+    EXPECT_EQ(end.data().toString(), "Last request");
+    EXPECT_TRUE(list->visualRect(end).intersects(list->viewport()->rect()));
+    ASSERT_TRUE(waitUntil(stage, [&] { return shows(page, "GET https://example.test/last"); }));
+    EXPECT_LT(page.findChildren<QWidget*>().size(), 200);
+}
+
 // Until there is a commit to list, the page says why where the list would be, with no empty
 // list beside it: while git reads, and for an item no commit has.
 TEST_F(GitViewsSheets, AHistoryWithoutCommitsShowsItsMessageInPlaceOfTheList)

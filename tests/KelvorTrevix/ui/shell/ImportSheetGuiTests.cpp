@@ -8,6 +8,8 @@
 #include <TrevixKit/v3/Transfer.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QTimer>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -205,6 +207,49 @@ TEST_F(ImportSheetGui, APastedCurlCommandOpensARequestTabAndBlankTextCantBeImpor
     EXPECT_EQ(tab->request->method, "DELETE");
     EXPECT_FALSE(tab->collectionID().get());
     EXPECT_EQ(model().selectedTabID.get(), model().tabs->front().id());
+}
+
+// A long indented document (100,000 short lines) goes into the paste field while the window
+// goes on turning: the field is seen part-filled between turns, the Import button waits for
+// the whole text, which is exact, and one undo takes the paste away.
+TEST_F(ImportSheetGui, ALongIndentedPasteGoesInWhileTheWindowTurns)
+{
+    ImportView* view = open();
+    ASSERT_TRUE(view);
+    QPlainTextEdit* field = view->pasteField()->editor();
+    std::string document = "{\n  \"info\": {\"name\": \"Pasted\"},\n  \"item\": [\n";
+    for (int index = 0; document.size() < 2'400'000; ++index)
+        document += "    {\n      \"name\": \"Request " + std::to_string(index) + "\",\n      \"request\": \"https://example.test/" + std::to_string(index)
+                    + "\"\n    },\n";
+    document += "    {}\n  ]\n}\n";
+    const qsizetype whole = static_cast<qsizetype>(document.size()) + 1;   // with the document's final separator
+
+    int partTurns = 0;
+    bool enabledWhilePart = false;
+    QTimer turns;
+    turns.setInterval(0);
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        const int count = field->document()->characterCount();
+        if (count > 1 && count < whole) {
+            ++partTurns;
+            enabledWhilePart = enabledWhilePart || view->importButton()->isEnabled();
+        }
+    });
+    turns.start();
+    QApplication::clipboard()->setText(QString::fromStdString(document));
+    field->setFocus();
+    QTest::keySequence(field, QKeySequence::Paste);
+    ASSERT_TRUE(waitFor([&] { return view->pasteField()->text().size() == document.size() && view->importButton()->isEnabled(); }, 30s))
+        << view->pasteField()->text().size();
+    turns.stop();
+    EXPECT_EQ(view->pasteField()->text(), document);
+    EXPECT_GT(partTurns, 2) << "the window turned while the text went in";
+    EXPECT_FALSE(enabledWhilePart) << "the owner heard of the paste before it was all in";
+    EXPECT_FALSE(field->isReadOnly());
+
+    QTest::keySequence(field, QKeySequence::Undo);
+    ASSERT_TRUE(waitFor([&] { return view->pasteField()->text().empty(); }, 10s)) << view->pasteField()->text().size();
+    EXPECT_FALSE(view->importButton()->isEnabled());
 }
 
 TEST_F(ImportSheetGui, ADragWithoutAddressesIsRefused)
