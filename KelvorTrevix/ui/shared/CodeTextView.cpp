@@ -740,9 +740,13 @@ protected:
         if (event == QKeySequence::Paste && !isReadOnly()) {
             event->accept();
             QPointer<CodeEditor> self(this);
-            Clipboard::readText(this, [self](std::optional<QString> text) {
-                if (self && text && !text->isEmpty() && !self->isReadOnly())
-                    self->pasteText(*text);
+            Clipboard::readText(this, [self](Clipboard::Pasted pasted) {
+                if (!self || self->isReadOnly())
+                    return;
+                if (pasted.problem)
+                    Clipboard::tellPasteProblem(self, *pasted.problem);
+                else if (pasted.text && !pasted.text->isEmpty())
+                    self->pasteText(*pasted.text);
             });
             return;
         }
@@ -796,6 +800,7 @@ QPlainTextEdit* codeEditor()
 {
     auto* editor = new CodeEditor;
     editor->setDocument(codeDocument(editor));
+    editor->setProperty(Clipboard::readsOwnPaste, true);   // its key reads at the caret's later place
     return editor;
 }
 
