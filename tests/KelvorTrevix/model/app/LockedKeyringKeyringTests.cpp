@@ -2,7 +2,8 @@
 // where nobody unlocked it, a search shows none of its items: that is a locked keyring, not an
 // empty one, and no send goes out with a secret emptied. Locked while the program runs, its
 // items show locked and unlocking them shows the system's prompt, on an X server of the test's
-// own: the model starts without raising it, let alone waiting for it.
+// own: the model starts without raising it, and a send asks once, waiting for the answer on a
+// worker while the model's thread goes on.
 // Each keyring runs on a session bus of the test's own, so that locking it touches no other test.
 #include "../support/LateKeyring.h"
 
@@ -64,26 +65,18 @@ public:
                                 "org.freedesktop.Secret.Collection Locked");
         return locked && locked->find("true") != std::string::npos;
     }
-    // Whether the keyring's prompt is on the bus (shown, waiting for an answer).
-    bool promptShowing() const
+    // The keyring's unlock prompt, when it shows on the session's display: its window.
+    std::string promptWindow() const
     {
-        const auto owner = ask("--dest org.freedesktop.DBus --object-path /org/freedesktop/DBus "
-                               "--method org.freedesktop.DBus.NameHasOwner org.gnome.keyring.SystemPrompter",
-                               false);
-        return owner && owner->find("true") != std::string::npos;
+        const auto found = onDisplay("xdotool search --onlyvisible --class gcr-prompter");
+        return found ? found->substr(0, found->find('\n')) : std::string();
     }
-    // Ends the prompt's program, which this session's bus started: the prompt goes, as when the
-    // user dismisses it.
+    bool promptShowing() const { return !promptWindow().empty(); }
+    // Escape in the prompt, as a user who dismisses it.
     void dismissPrompt() const
     {
-        const auto pid = ask("--dest org.freedesktop.DBus --object-path /org/freedesktop/DBus "
-                             "--method org.freedesktop.DBus.GetConnectionUnixProcessID org.gnome.keyring.SystemPrompter",
-                             false);
-        if (!pid)
-            return;
-        const auto digits = pid->find_first_of("0123456789");
-        if (digits != std::string::npos && std::atoi(pid->c_str() + digits) > 0)
-            ::kill(std::atoi(pid->c_str() + digits), SIGTERM);
+        if (const std::string window = promptWindow(); !window.empty())
+            onDisplay("xdotool windowfocus --sync " + window + " key Escape");
     }
 
 private:
@@ -96,6 +89,15 @@ private:
         std::string line;
         std::getline(in, line);
         return line;
+    }
+    std::optional<std::string> onDisplay(const std::string& command) const
+    {
+        const fs::path out = m_folder / ("x-" + std::to_string(m_asks++));
+        const std::string line = "DISPLAY=:" + waitForLine(m_folder / "display") + " " + command + " >" + out.string() + " 2>/dev/null";
+        if (std::system(line.c_str()) != 0)
+            return std::nullopt;
+        std::ifstream in(out);
+        return std::string(std::istreambuf_iterator<char>(in), {});
     }
     std::optional<std::string> ask(const std::string& call, bool secrets = true) const
     {
@@ -139,7 +141,7 @@ private:
 // session bus is the process's, and libsecret keeps the connection it made first.
 bool unfit(std::string& why)
 {
-    for (const std::string program : {"dbus-run-session", "gnome-keyring-daemon", "gdbus", "Xvfb"}) {
+    for (const std::string program : {"dbus-run-session", "gnome-keyring-daemon", "gdbus", "Xvfb", "xdotool"}) {
         if (!KtTest::programExists(program)) {
             why = program + " is missing";
             return true;
@@ -235,7 +237,7 @@ TEST(LockedKeyring, ACollectionReadLockedIsNoEmptyKeyringAndNoKindOfSendGoesOut)
     EXPECT_FALSE(model.secretsLoaded.get());
 }
 
-TEST(LockedKeyring, TheModelStartsWithoutRaisingTheUnlockPrompt)
+TEST(LockedKeyring, TheModelStartsWithoutThePromptAndASendWaitsForItOffTheModelsThread)
 {
     SKIP_UNLESS_FIT();
     ModelHarness harness;
@@ -248,19 +250,24 @@ TEST(LockedKeyring, TheModelStartsWithoutRaisingTheUnlockPrompt)
     ASSERT_FALSE(session.promptShowing());
 
     // A prompt up while the model is still starting is the start waiting for it: given ample
-    // time to show, it is dismissed so that the test ends.
+    // time to show, it is dismissed so that the test ends. Each prompt that shows is counted.
     std::atomic<bool> started = false;
     std::atomic<bool> startWaited = false;
+    std::atomic<bool> promptUp = false;
+    std::atomic<int> prompts = 0;
     std::atomic<bool> done = false;
     std::thread watcher([&] {
-        const auto giveUp = std::chrono::steady_clock::now() + 20s;
+        const auto giveUp = std::chrono::steady_clock::now() + 15s;
         while (!done) {
             const bool showing = session.promptShowing();
+            if (showing && !promptUp)
+                ++prompts;
+            promptUp = showing;
             if (showing && !started && std::chrono::steady_clock::now() > giveUp) {
                 startWaited = true;
                 session.dismissPrompt();
             }
-            std::this_thread::sleep_for(100ms);
+            std::this_thread::sleep_for(50ms);
         }
     });
     struct Join {
@@ -277,6 +284,27 @@ TEST(LockedKeyring, TheModelStartsWithoutRaisingTheUnlockPrompt)
     AppModel& model = harness.start();
     started = true;
     EXPECT_FALSE(startWaited) << "the model's start waited for the unlock prompt";
+    EXPECT_EQ(prompts, 0) << "the start asked to unlock the keyring";
     EXPECT_FALSE(model.secretsLoaded.get());
-    EXPECT_FALSE(session.promptShowing()) << "the start asked to unlock the keyring";
+    model.setActiveEnvironmentID("env-1");
+
+    // A send asks once; the model's thread goes on turning while the prompt waits.
+    model.openItem("r1", "c1");
+    auto request = model.selectedTab()->requestTab();
+    model.sendOpenTab(request);
+    // The model's thread is this one: it runs what comes in while the prompt comes up.
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    while (!promptUp && std::chrono::steady_clock::now() < until) {
+        harness.executor.runUntilIdle();
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_TRUE(promptUp) << "the send asked nobody to unlock the keyring";
+    EXPECT_FALSE(request->task->value().isDone());
+    session.dismissPrompt();
+    ASSERT_TRUE(harness.executor.runUntil([&] { return request->task->value().isDone(); }, 30s));
+    harness.executor.runUntilIdle();
+    ASSERT_TRUE(request->state->failure()) << "the request went out with its secret empty";
+    EXPECT_NE(request->state->failure()->find(unreadSentence), std::string::npos) << *request->state->failure();
+    EXPECT_EQ(server.connectionCount(), 0u) << "the request reached the server";
+    EXPECT_EQ(prompts, 1) << "one send, one prompt";
 }
