@@ -4144,6 +4144,10 @@
             <translation>La verifica è stata annullata.</translation>
         </message>
         <message>
+            <source>The clipboard’s text is larger than 64 MiB, so nothing was pasted.</source>
+            <translation>Il testo degli appunti supera i 64 MiB, quindi non è stato incollato nulla.</translation>
+        </message>
+        <message>
             <source>The client certificate is in the keyring: export it and add -cert client.pem -key client-key.pem.</source>
             <translation>Il certificato client è nel portachiavi: esportalo e aggiungi -cert client.pem -key client-key.pem.</translation>
         </message>
@@ -4366,6 +4370,10 @@
         <message>
             <source>The private key in this file belongs to none of its certificates.</source>
             <translation>La chiave privata in questo file non appartiene a nessuno dei suoi certificati.</translation>
+        </message>
+        <message>
+            <source>The program that holds the clipboard didn’t hand over its text within 5 seconds, so nothing was pasted.</source>
+            <translation>Il programma che detiene gli appunti non ha consegnato il testo entro 5 secondi, quindi non è stato incollato nulla.</translation>
         </message>
         <message>
             <source>The program “%1” could not be found.</source>

@@ -36,6 +36,9 @@ struct GListUnref {
 struct HashTableUnref {
     void operator()(GHashTable* table) const { g_hash_table_unref(table); }
 };
+struct ObjectUnref {
+    void operator()(gpointer object) const { secretObjectUnref(object); }
+};
 struct SecretValueUnref {
     void operator()(SecretValue* value) const { secret_value_unref(value); }
 };
@@ -88,11 +91,47 @@ std::unique_ptr<GList, GListUnref> findItems(const std::string& service, const s
     std::unique_ptr<GHashTable, HashTableUnref> attributes(
         secret_attributes_build(schema(), "service", service.c_str(), "account", account.c_str(), nullptr));
     GError* error = nullptr;
-    GList* items = secret_service_search_sync(nullptr, schema(), attributes.get(),
-                                              SecretSearchFlags(flags | SECRET_SEARCH_UNLOCK), nullptr, &error);
+    GList* items = secret_service_search_sync(nullptr, schema(), attributes.get(), flags, nullptr, &error);
     if (error)
         fail(error);
     return std::unique_ptr<GList, GListUnref>(items);
+}
+
+// The collection new items go to; none when the keyring has no default one.
+std::unique_ptr<SecretCollection, ObjectUnref> defaultCollection()
+{
+    GError* error = nullptr;
+    std::unique_ptr<SecretService, ObjectUnref> service(secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error));
+    if (error)
+        fail(error);
+    SecretCollection* collection =
+        secret_collection_for_alias_sync(service.get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error);
+    if (error)
+        fail(error);
+    return std::unique_ptr<SecretCollection, ObjectUnref>(collection);
+}
+
+bool defaultCollectionLocked()
+{
+    const auto collection = defaultCollection();
+    return collection && secret_collection_get_locked(collection.get());
+}
+
+// Asks the keyring to unlock the default collection, which shows the system's prompt and waits
+// for its answer; a dismissed prompt leaves it locked, without an error.
+void unlockDefaultCollection()
+{
+    const auto collection = defaultCollection();
+    if (!collection || !secret_collection_get_locked(collection.get()))
+        return;
+    GError* error = nullptr;
+    std::unique_ptr<SecretService, ObjectUnref> service(secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error));
+    if (error)
+        fail(error);
+    GList objects {collection.get(), nullptr, nullptr};
+    secret_service_unlock_sync(service.get(), &objects, nullptr, nullptr, &error);
+    if (error)
+        fail(error);
 }
 
 } // namespace
@@ -113,10 +152,31 @@ std::string KeychainSecretStore::KeychainError::description() const
 
 SecretValues KeychainSecretStore::load() const
 {
+    return read(false);
+}
+
+SecretValues KeychainSecretStore::loadUnlocking() const
+{
+    return read(true);
+}
+
+SecretValues KeychainSecretStore::read(bool unlock) const
+{
     // The first matching item is the one both load and save use.
-    auto items = findItems(service, account, SECRET_SEARCH_LOAD_SECRETS);
-    if (!items)
-        return {};
+    const auto flags = SecretSearchFlags(SECRET_SEARCH_LOAD_SECRETS | (unlock ? SECRET_SEARCH_UNLOCK : SECRET_SEARCH_NONE));
+    auto items = findItems(service, account, flags);
+    if (!items) {
+        // Nothing found in a locked collection may be only what its lock hides.
+        if (unlock && defaultCollectionLocked()) {
+            unlockDefaultCollection();
+            items = findItems(service, account, SECRET_SEARCH_LOAD_SECRETS);
+        }
+        if (!items) {
+            if (defaultCollectionLocked())
+                throw KeychainError::locked();
+            return {};
+        }
+    }
     // A locked item comes back without its secret when the unlock prompt was dismissed.
     if (secret_item_get_locked(secretItem(items->data)))
         throw KeychainError::locked();
@@ -147,6 +207,9 @@ void KeychainSecretStore::save(const SecretValues& secrets)
     }
     if (secrets.empty())
         return;
+    // A store into a locked collection would ask to unlock it; an item it hides would be doubled.
+    if (defaultCollectionLocked())
+        throw KeychainError::locked();
     const std::string label = service + " (" + account + ")";
     secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), json.c_str(), nullptr, &error,
                                "service", service.c_str(), "account", account.c_str(), "description", itemDescription,

@@ -13,7 +13,9 @@ namespace TrevixKit {
 // through libsecret), found by its service and account attributes. The item's secret is
 // the compact JSON text of the whole map, keys sorted at both levels.
 // There is deliberately no fallback: when no keyring answers, every call fails.
-// Blocking (D-Bus round trips, maybe an unlock prompt): call through onWorker.
+// Blocking (D-Bus round trips; loadUnlocking waits on the unlock prompt): call through onWorker.
+// A locked collection fails as locked, whether its items show (locked) or not (a collection read
+// locked from disk hides them from a search): found empty there is not read empty.
 class KeychainSecretStore final : public SecretStore {
 public:
     // The keyring refused, or could not be reached. `status` is the platform's error code
@@ -55,15 +57,20 @@ public:
     {
     }
 
-    // The whole map; empty when the item does not exist (no item is created).
+    // The whole map; empty when the item does not exist (no item is created). Never prompts.
     // Throws KeychainError, or the JSON reader's error when the item holds something else.
     SecretValues load() const override;
+    // As load, first asking the user to unlock the item's collection when it is locked.
+    SecretValues loadUnlocking() const override;
     // Updates the item's secret, creating the item when needed; an empty map creates nothing.
-    // An existing item is never deleted. Throws KeychainError.
+    // An existing item is never deleted. Never prompts. Throws KeychainError.
     void save(const SecretValues&) override;
 
     std::string service;
     std::string account;
+
+private:
+    SecretValues read(bool unlock) const;
 };
 
 } // namespace TrevixKit

@@ -30,6 +30,10 @@ struct SecretFunctions {
     decltype(&::secret_item_get_attributes) itemGetAttributes = nullptr;
     decltype(&::secret_item_get_label) itemGetLabel = nullptr;
     decltype(&::secret_item_get_locked) itemGetLocked = nullptr;
+    decltype(&::secret_service_get_sync) serviceGetSync = nullptr;
+    decltype(&::secret_collection_for_alias_sync) collectionForAliasSync = nullptr;
+    decltype(&::secret_collection_get_locked) collectionGetLocked = nullptr;
+    decltype(&::secret_service_unlock_sync) serviceUnlockSync = nullptr;
     decltype(&::secret_value_new) valueNew = nullptr;
     decltype(&::secret_value_get) valueGet = nullptr;
     decltype(&::secret_value_unref) valueUnref = nullptr;
@@ -69,6 +73,10 @@ const SecretFunctions* loadSecret()
             && TrevixKit::resolveFunction(library, "secret_item_get_attributes", functions.itemGetAttributes, missing)
             && TrevixKit::resolveFunction(library, "secret_item_get_label", functions.itemGetLabel, missing)
             && TrevixKit::resolveFunction(library, "secret_item_get_locked", functions.itemGetLocked, missing)
+            && TrevixKit::resolveFunction(library, "secret_service_get_sync", functions.serviceGetSync, missing)
+            && TrevixKit::resolveFunction(library, "secret_collection_for_alias_sync", functions.collectionForAliasSync, missing)
+            && TrevixKit::resolveFunction(library, "secret_collection_get_locked", functions.collectionGetLocked, missing)
+            && TrevixKit::resolveFunction(library, "secret_service_unlock_sync", functions.serviceUnlockSync, missing)
             && TrevixKit::resolveFunction(library, "secret_value_new", functions.valueNew, missing)
             && TrevixKit::resolveFunction(library, "secret_value_get", functions.valueGet, missing)
             && TrevixKit::resolveFunction(library, "secret_value_unref", functions.valueUnref, missing)
@@ -209,6 +217,38 @@ gboolean secret_item_get_locked(SecretItem* self)
 {
     const auto* secret = loadSecret();
     return secret ? secret->itemGetLocked(self) : FALSE;
+}
+
+SecretService* secret_service_get_sync(SecretServiceFlags flags, GCancellable* cancellable, GError** error)
+{
+    const auto* secret = keyring(error);
+    if (!secret)
+        return nullptr;
+    return secret->serviceGetSync(flags, cancellable, error);
+}
+
+SecretCollection* secret_collection_for_alias_sync(SecretService* service, const gchar* alias, SecretCollectionFlags flags,
+                                                   GCancellable* cancellable, GError** error)
+{
+    const auto* secret = keyring(error);
+    if (!secret)
+        return nullptr;
+    return secret->collectionForAliasSync(service, alias, flags, cancellable, error);
+}
+
+gboolean secret_collection_get_locked(SecretCollection* self)
+{
+    const auto* secret = loadSecret();
+    return secret ? secret->collectionGetLocked(self) : FALSE;
+}
+
+gint secret_service_unlock_sync(SecretService* service, GList* objects, GCancellable* cancellable, GList** unlocked,
+                                GError** error)
+{
+    const auto* secret = keyring(error);
+    if (!secret)
+        return 0;
+    return secret->serviceUnlockSync(service, objects, cancellable, unlocked, error);
 }
 
 SecretValue* secret_value_new(const gchar* secret, gssize length, const gchar* contentType)

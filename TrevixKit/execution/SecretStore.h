@@ -13,7 +13,11 @@ using SecretValues = std::map<std::string, std::map<std::string, std::string>>;
 class SecretStore {
 public:
     virtual ~SecretStore() = default;
+    // Never asks the user anything: a locked store fails.
     virtual SecretValues load() const = 0;
+    // As load, but a locked store is first asked to be unlocked, which may show the system's
+    // prompt and wait for the user's answer. Once per user action, on a worker.
+    virtual SecretValues loadUnlocking() const { return load(); }
     // Replaces everything the store holds.
     virtual void save(const SecretValues&) = 0;
 };

@@ -361,8 +361,11 @@ public:
     // Sending.
     void sendOpenTab(std::shared_ptr<RequestTab>);
     KelvorPlatform::Task<SendResult> performSend(SendDraft, OnSent, OnScriptError, Approval);
+    // How a late read treats a locked keyring: a user's send or connect asks to unlock it (the
+    // system's prompt, once for the action); what only looks, such as the code panel, never asks.
+    enum class UnlockAsk { no, yes };
     // Reads the keyring again on a worker and fills the secret rows from it, when it answers.
-    KelvorPlatform::Task<void> readSecretsLate();
+    KelvorPlatform::Task<void> readSecretsLate(UnlockAsk);
     // A secret variable the request uses whose value the keyring couldn't give (not read yet).
     std::optional<std::string> unreadSecret(const TrevixKit::Request&, const std::optional<TrevixKit::Auth>&,
                                             const TrevixKit::VariableContext&) const;
@@ -754,6 +757,8 @@ private:
     Observed<bool> m_aiAccess {false};
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     mutable bool m_readingSecretsSoon = false;
+    // An unlock prompt is up: other reads meanwhile don't raise another.
+    bool m_askingUnlock = false;
     // Spaces, export and import.
     Panels& panels() const;
     std::shared_ptr<TrevixKit::WorkspaceFiles> makeFiles(const Space&) const;

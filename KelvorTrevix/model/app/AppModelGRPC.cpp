@@ -310,7 +310,7 @@ KelvorPlatform::Task<void> AppModel::runGRPCStart(std::shared_ptr<bool> alive, s
     // Secret values the keyring hasn't given are asked for once more: it may have been
     // unlocked since.
     if (!secretsLoaded.get()) {
-        co_await readSecretsLate();
+        co_await readSecretsLate(UnlockAsk::yes);
         if (!*alive)
             co_return;
     }

@@ -36,7 +36,7 @@ void AppModel::readSecretsSoon() const
     // The read changes only what the keyring gives, later, on the model's own thread.
     auto* model = const_cast<AppModel*>(this);
     KelvorPlatform::spawn(executor(), [](AppModel* model, std::shared_ptr<bool> alive) -> KelvorPlatform::Task<void> {
-        co_await model->readSecretsLate();
+        co_await model->readSecretsLate(UnlockAsk::no);
         if (*alive)
             model->m_readingSecretsSoon = false;
     }(model, m_alive));
@@ -82,7 +82,7 @@ bool AppModel::secretsReadyFor(const std::shared_ptr<ConnectionTab>& tab, LiveSt
 KelvorPlatform::Task<void> AppModel::retryAfterLateSecrets(std::shared_ptr<bool> alive, std::weak_ptr<ConnectionTab> weakTab,
                                                            LiveStep step)
 {
-    co_await readSecretsLate();
+    co_await readSecretsLate(UnlockAsk::yes);
     const auto tab = weakTab.lock();
     if (!*alive || !tab)
         co_return;

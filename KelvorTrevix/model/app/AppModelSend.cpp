@@ -174,7 +174,7 @@ KelvorPlatform::Task<AppModel::SendResult> AppModel::performSend(SendDraft draft
         // Preparation. Secret values the keyring hasn't given yet are asked for once more: it
         // may have been unlocked since.
         if (!secretsLoaded.get())
-            co_await readSecretsLate();
+            co_await readSecretsLate(UnlockAsk::yes);
         const std::optional<Collection> found = collection(draft.collectionID);
         VariableContext variables = variableContext(draft.collectionID);
         variables.local = draft.local;
@@ -297,22 +297,27 @@ KelvorPlatform::Task<AppModel::SendResult> AppModel::performSend(SendDraft draft
     }
 }
 
-KelvorPlatform::Task<void> AppModel::readSecretsLate()
+KelvorPlatform::Task<void> AppModel::readSecretsLate(UnlockAsk ask)
 {
     const std::shared_ptr<TrevixKit::WorkspaceFiles> store = files.get();
     if (!store || readingSpace.get())
         co_return;
     const std::weak_ptr<bool> alive = m_alive;
-    // On a worker: the keyring may ask to be unlocked, and the window goes on meanwhile.
-    std::optional<TrevixKit::SecretValues> read = co_await KelvorPlatform::onWorker([store]() -> std::optional<TrevixKit::SecretValues> {
+    const bool unlock = ask == UnlockAsk::yes && !m_askingUnlock;
+    if (unlock)
+        m_askingUnlock = true;
+    // On a worker: the unlock prompt waits for the user, and the window goes on meanwhile.
+    std::optional<TrevixKit::SecretValues> read = co_await KelvorPlatform::onWorker([store, unlock]() -> std::optional<TrevixKit::SecretValues> {
         try {
-            return store->secrets().load();
+            return unlock ? store->secrets().loadUnlocking() : store->secrets().load();
         } catch (...) {
             return std::nullopt;
         }
     });
     if (const auto live = alive.lock(); !live || !*live)
         co_return;   // the model went away while the keyring answered
+    if (unlock)
+        m_askingUnlock = false;
     if (read && files.get() == store && !readingSpace.get() && !secretsLoaded.get())
         useSecrets(*read);
 }

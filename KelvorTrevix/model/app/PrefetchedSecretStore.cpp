@@ -26,6 +26,18 @@ TrevixKit::SecretValues PrefetchedSecretStore::load() const
     return m_store->load();
 }
 
+TrevixKit::SecretValues PrefetchedSecretStore::loadUnlocking() const
+{
+    std::future<TrevixKit::SecretValues> ahead;
+    {
+        std::lock_guard lock(m_mutex);
+        ahead = std::move(m_ahead);
+    }
+    if (ahead.valid())
+        ahead.wait();
+    return m_store->loadUnlocking();
+}
+
 void PrefetchedSecretStore::save(const TrevixKit::SecretValues& values)
 {
     std::future<TrevixKit::SecretValues> ahead;

@@ -17,6 +17,8 @@ public:
     ~PrefetchedSecretStore() override;
 
     TrevixKit::SecretValues load() const override;
+    // Drops the read ahead (it didn't unlock anything) and reads afresh.
+    TrevixKit::SecretValues loadUnlocking() const override;
     // Waits for the read ahead and drops it: it is older than what is saved.
     void save(const TrevixKit::SecretValues& values) override;
 

@@ -39,7 +39,7 @@ std::optional<SignInValues> loadSignIn(TrevixKit::SecretStore& store, std::mutex
 {
     std::lock_guard guard(lock);
     try {
-        const auto values = store.load();
+        const auto values = store.loadUnlocking();   // git asked for it: a user's action
         const auto found = values.find(key);
         if (found == values.end())
             return std::nullopt;
@@ -58,7 +58,7 @@ void changeSignIn(TrevixKit::SecretStore& store, std::mutex& lock, const std::st
 {
     std::lock_guard guard(lock);
     try {
-        auto all = store.load();
+        auto all = store.loadUnlocking();
         if (values)
             all[key] = {{"username", values->username}, {"password", values->password}};
         else if (all.erase(key) == 0)

@@ -1,11 +1,18 @@
 #include <KelvorTrevix/ui/foundation/Clipboard.h>
 
+#include <KelvorTrevix/model/shared/PasteLimits.h>
 #include <platform/WorkerPool.h>
 
+#include <QApplication>
 #include <QClipboard>
-#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextEdit>
+#include <QToolTip>
 
 #if defined(KT_HAVE_XCB)
 #include <poll.h>
@@ -45,8 +52,7 @@ std::optional<QString> readHere()
 
 #if defined(KT_HAVE_XCB)
 
-// Owners that never answer, or stop half-way, are given up on after this, as Qt does.
-constexpr auto answerWait = std::chrono::seconds(5);
+using PasteLimits::Problem;
 
 struct Free {
     void operator()(void* reply) const { std::free(reply); }
@@ -89,41 +95,48 @@ struct Connection {
     xcb_connection_t* handle;
 };
 
-// Asks the clipboard's owner for its text as UTF-8 into a property of a window of this
-// connection's own, and reads it, in pieces when the owner sends it so (INCR). None when the
-// owner has no such text or doesn't answer in time.
-std::optional<QByteArray> readFromOwner(const std::string& display)
+// One target's answer: its bytes, none (refused, or not text), or a problem.
+struct Answer {
+    std::optional<QByteArray> bytes;
+    std::optional<Problem> problem;
+};
+
+// Asks the clipboard's owner for its text as `target` into a property of a window of this
+// connection's own, and reads it, in pieces when the owner sends it so (INCR), all before
+// `deadline` and within the size limit. The window goes with the connection, which ends an
+// abandoned transfer for the owner too.
+Answer askOwner(const Connection& x, xcb_window_t window, xcb_atom_t target, std::chrono::steady_clock::time_point deadline)
 {
-    Connection x(display);
-    if (!x.usable())
-        return std::nullopt;
-    const xcb_setup_t* setup = xcb_get_setup(x.handle);
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(setup).data;
-    if (!screen)
-        return std::nullopt;
     const xcb_atom_t clipboard = x.atom("CLIPBOARD");
-    const xcb_atom_t utf8 = x.atom("UTF8_STRING");
     const xcb_atom_t incr = x.atom("INCR");
     const xcb_atom_t into = x.atom("_KT_PASTE");
-    if (!clipboard || !utf8 || !incr || !into)
-        return std::nullopt;
-    const xcb_window_t window = xcb_generate_id(x.handle);
-    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_create_window(x.handle, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                      screen->root_visual, XCB_CW_EVENT_MASK, &mask);
-    xcb_convert_selection(x.handle, window, clipboard, utf8, into, XCB_CURRENT_TIME);
+    if (!clipboard || !incr || !into)
+        return {};
+    xcb_delete_property(x.handle, window, into);
+    xcb_convert_selection(x.handle, window, clipboard, target, into, XCB_CURRENT_TIME);
     xcb_flush(x.handle);
-    auto until = std::chrono::steady_clock::now() + answerWait;
-    auto notified = x.next(until, [&](xcb_generic_event_t* event) {
+    auto notified = x.next(deadline, [&](xcb_generic_event_t* event) {
         return (event->response_type & 0x7f) == XCB_SELECTION_NOTIFY
                && reinterpret_cast<xcb_selection_notify_event_t*>(event)->requestor == window;
     });
-    if (!notified || reinterpret_cast<xcb_selection_notify_event_t*>(notified.get())->property == XCB_ATOM_NONE)
-        return std::nullopt;
-    // Reads and deletes the property: the owner sends the next piece once it is gone.
-    const auto take = [&](xcb_atom_t& type) -> std::optional<QByteArray> {
+    if (!notified)
+        return {std::nullopt, x.usable() ? std::optional(Problem::tooSlow) : std::nullopt};
+    if (reinterpret_cast<xcb_selection_notify_event_t*>(notified.get())->property == XCB_ATOM_NONE)
+        return {};
+    // Reads and deletes the property, its size asked first so that an oversized one is never
+    // fetched: the owner sends the next piece once it is gone.
+    const std::uint64_t limit = PasteLimits::largestBytes;
+    const auto take = [&](std::uint64_t room, xcb_atom_t& type, bool& tooLarge) -> std::optional<QByteArray> {
+        Reply<xcb_get_property_reply_t> size(
+            xcb_get_property_reply(x.handle, xcb_get_property(x.handle, 0, window, into, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr));
+        if (!size)
+            return std::nullopt;
+        if (size->bytes_after > room) {
+            tooLarge = true;
+            return std::nullopt;
+        }
         Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-            x.handle, xcb_get_property(x.handle, 1, window, into, XCB_GET_PROPERTY_TYPE_ANY, 0, 0x7fffffff / 4), nullptr));
+            x.handle, xcb_get_property(x.handle, 1, window, into, XCB_GET_PROPERTY_TYPE_ANY, 0, (size->bytes_after + 3) / 4), nullptr));
         if (!reply)
             return std::nullopt;
         type = reply->type;
@@ -131,40 +144,82 @@ std::optional<QByteArray> readFromOwner(const std::string& display)
         return QByteArray(bytes, xcb_get_property_value_length(reply.get()));   // in bytes
     };
     xcb_atom_t type = XCB_ATOM_NONE;
-    auto whole = take(type);
+    bool tooLarge = false;
+    auto whole = take(limit, type, tooLarge);
+    if (tooLarge)
+        return {std::nullopt, Problem::tooLarge};
     if (!whole)
-        return std::nullopt;
-    if (type == incr) {
-        // The size announced, at least what comes. Its end is an empty piece; once that much
-        // has come, a missed end (the owner gone as it wrote it) costs a short wait, not a failure.
-        std::uint32_t announced = 0;
-        if (whole->size() >= 4)
-            std::memcpy(&announced, whole->constData(), 4);
-        whole->clear();
-        for (;;) {
-            const bool all = announced > 0 && static_cast<std::uint64_t>(whole->size()) >= announced;
-            until = std::chrono::steady_clock::now() + (all ? std::chrono::milliseconds(250) : answerWait);
-            if (!x.next(until, [&](xcb_generic_event_t* event) {
-                    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
-                        return false;
-                    const auto* change = reinterpret_cast<xcb_property_notify_event_t*>(event);
-                    return change->window == window && change->atom == into && change->state == XCB_PROPERTY_NEW_VALUE;
-                })) {
-                if (all)
-                    break;
-                return std::nullopt;
-            }
-            auto piece = take(type);
-            if (!piece)
-                return std::nullopt;
-            if (piece->isEmpty())
-                break;   // the last, empty piece
-            whole->append(*piece);
+        return {};
+    if (type != incr)
+        return {type == target ? std::move(whole) : std::nullopt, std::nullopt};
+    // The size announced, at least what comes. Its end is an empty piece; once that much has
+    // come, a missed end (the owner gone as it wrote it) costs a short wait, not a failure.
+    std::uint32_t announced = 0;
+    if (whole->size() >= 4)
+        std::memcpy(&announced, whole->constData(), 4);
+    if (announced > limit)
+        return {std::nullopt, Problem::tooLarge};
+    whole->clear();
+    for (;;) {
+        const bool all = announced > 0 && static_cast<std::uint64_t>(whole->size()) >= announced;
+        const auto until = all ? std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(250)) : deadline;
+        if (!x.next(until, [&](xcb_generic_event_t* event) {
+                if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+                    return false;
+                const auto* change = reinterpret_cast<xcb_property_notify_event_t*>(event);
+                return change->window == window && change->atom == into && change->state == XCB_PROPERTY_NEW_VALUE;
+            })) {
+            if (all)
+                break;
+            return {std::nullopt, x.usable() ? std::optional(Problem::tooSlow) : std::nullopt};
         }
-    } else if (type != utf8) {
-        return std::nullopt;
+        auto piece = take(limit - static_cast<std::uint64_t>(whole->size()), type, tooLarge);
+        if (tooLarge)
+            return {std::nullopt, Problem::tooLarge};
+        if (!piece)
+            return {};
+        if (piece->isEmpty())
+            break;   // the last, empty piece
+        whole->append(*piece);
     }
-    return whole;
+    return {std::move(whole), std::nullopt};
+}
+
+// The owner's text, asked as UTF-8 first and then in the older encodings owners may offer
+// instead, all within the paste's limits. None when it has no text.
+Pasted readFromOwner(const std::string& display)
+{
+    const auto deadline = std::chrono::steady_clock::now() + PasteLimits::longest;
+    Connection x(display);
+    if (!x.usable())
+        return {};
+    const xcb_setup_t* setup = xcb_get_setup(x.handle);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(setup).data;
+    if (!screen)
+        return {};
+    const xcb_window_t window = xcb_generate_id(x.handle);
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(x.handle, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      screen->root_visual, XCB_CW_EVENT_MASK, &mask);
+    struct Target {
+        const char* name;
+        bool latin1;
+    };
+    for (const Target& target : {Target {"UTF8_STRING", false}, Target {"text/plain;charset=utf-8", false}, Target {"STRING", true}}) {
+        const xcb_atom_t atom = x.atom(target.name);
+        if (!atom)
+            continue;
+        Answer answer = askOwner(x, window, atom, deadline);
+        if (answer.problem)
+            return {std::nullopt, PasteLimits::problemText(*answer.problem)};
+        if (!answer.bytes)
+            continue;
+        // As Qt reads a text: a trailing NUL some owners add is no character.
+        while (answer.bytes->endsWith('\0'))
+            answer.bytes->chop(1);
+        return {target.latin1 ? QString::fromLatin1(*answer.bytes) : QString::fromUtf8(*answer.bytes), std::nullopt};
+    }
+    return {};
 }
 
 std::string displayName()
@@ -180,26 +235,19 @@ std::string displayName()
 
 } // namespace
 
-void readText(QObject* context, std::function<void(std::optional<QString>)> done)
+void readText(QObject* context, std::function<void(Pasted)> done)
 {
 #if defined(KT_HAVE_XCB)
     if (QGuiApplication::platformName() == QLatin1String("xcb") && !QGuiApplication::clipboard()->ownsClipboard()) {
         KelvorPlatform::WorkerPool::shared().submit([display = displayName(), context = QPointer<QObject>(context), done = std::move(done)]() mutable {
-            std::optional<QByteArray> bytes = readFromOwner(display);
-            std::optional<QString> text;
-            if (bytes) {
-                // As Qt reads a text: a trailing NUL some owners add is no character.
-                while (bytes->endsWith('\0'))
-                    bytes->chop(1);
-                text = QString::fromUtf8(*bytes);
-            }
+            Pasted pasted = readFromOwner(display);
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [context, done = std::move(done), text = std::move(text)]() mutable {
-                    if (!context)
-                        return;
-                    // An owner that offers no UTF-8 text may offer another: Qt's reading knows them all.
-                    done(text ? std::move(text) : readHere());
+                [context, done = std::move(done), pasted = std::move(pasted)]() mutable {
+                    // An owner that gave nothing gave nothing: asking again here, as Qt's
+                    // reading would, would hold the window for the same owner.
+                    if (context)
+                        done(std::move(pasted));
                 },
                 Qt::QueuedConnection);
         });
@@ -207,7 +255,131 @@ void readText(QObject* context, std::function<void(std::optional<QString>)> done
     }
 #endif
     (void)context;
-    done(readHere());
+    done({readHere(), std::nullopt});
+}
+
+void tellPasteProblem(QWidget* field, const std::string& problem)
+{
+    if (!field)
+        return;
+    QRect caret(field->rect().center(), QSize(1, 1));
+    if (auto* line = qobject_cast<QLineEdit*>(field))
+        caret = line->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(field))
+        caret = plain->cursorRect().translated(plain->viewport()->pos());
+    else if (auto* rich = qobject_cast<QTextEdit*>(field))
+        caret = rich->cursorRect().translated(rich->viewport()->pos());
+    QToolTip::showText(field->mapToGlobal(caret.bottomLeft()), QString::fromStdString(problem), field);
+}
+
+namespace {
+
+// Qt's fields keep the insertion of a pasted text to themselves.
+struct PlainTextInsertion : QPlainTextEdit {
+    static void insert(QPlainTextEdit* field, const QMimeData* data) { (field->*(&PlainTextInsertion::insertFromMimeData))(data); }
+};
+struct RichTextInsertion : QTextEdit {
+    static void insert(QTextEdit* field, const QMimeData* data) { (field->*(&RichTextInsertion::insertFromMimeData))(data); }
+};
+
+// An editable field whose paste (its key, or its menu's action) would read the clipboard
+// through Qt.
+bool pastesThroughQt(QObject* object, bool key = false)
+{
+    auto* field = qobject_cast<QWidget*>(object);
+    if (!field || (key && field->property(readsOwnPaste).toBool()))
+        return false;
+    if (auto* line = qobject_cast<QLineEdit*>(field))
+        return !line->isReadOnly();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(field))
+        return !plain->isReadOnly();
+    if (auto* rich = qobject_cast<QTextEdit*>(field))
+        return !rich->isReadOnly();
+    return false;
+}
+
+// Another program's clipboard, read off the GUI thread (this program's own is read at once).
+bool readsOffThread()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb") && !QGuiApplication::clipboard()->ownsClipboard();
+}
+
+void pasteInto(QWidget* target)
+{
+    readText(target, [field = QPointer<QWidget>(target)](Pasted pasted) {
+        if (!field || !pastesThroughQt(field))
+            return;
+        if (pasted.problem) {
+            tellPasteProblem(field, *pasted.problem);
+            return;
+        }
+        if (!pasted.text || pasted.text->isEmpty())
+            return;
+        QMimeData data;
+        data.setText(*pasted.text);
+        if (auto* line = qobject_cast<QLineEdit*>(field)) {
+            line->insert(*pasted.text);
+        } else if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) {
+            PlainTextInsertion::insert(plain, &data);
+            plain->ensureCursorVisible();
+        } else if (auto* rich = qobject_cast<QTextEdit*>(field)) {
+            RichTextInsertion::insert(rich, &data);
+            rich->ensureCursorVisible();
+        }
+    });
+}
+
+class PasteReading final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste) && readsOffThread() && pastesThroughQt(watched, true)) {
+                event->accept();
+                pasteInto(static_cast<QWidget*>(watched));
+                return true;
+            }
+            break;
+        case QEvent::Show:
+            // A field's context menu: its Paste reads as the key does.
+            if (auto* menu = qobject_cast<QMenu*>(watched); menu && pastesThroughQt(menu->parentWidget())) {
+                for (QAction* action : menu->actions()) {
+                    if (action->objectName() != QLatin1String("edit-paste") || action->property("ktPasteRead").toBool())
+                        continue;
+                    action->setProperty("ktPasteRead", true);
+                    QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+                    QObject::connect(action, &QAction::triggered, menu->parentWidget(),
+                                     [field = QPointer<QWidget>(menu->parentWidget())] {
+                                         if (!field)
+                                             return;
+                                         if (readsOffThread())
+                                             pasteInto(field);
+                                         else if (auto* line = qobject_cast<QLineEdit*>(field))
+                                             line->paste();
+                                         else if (auto* plain = qobject_cast<QPlainTextEdit*>(field))
+                                             plain->paste();
+                                         else if (auto* rich = qobject_cast<QTextEdit*>(field))
+                                             rich->paste();
+                                     });
+                }
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void installPasteReading(QApplication& application)
+{
+    application.installEventFilter(new PasteReading(&application));
 }
 
 } // namespace KelvorTrevix::ui::Clipboard

@@ -5,7 +5,9 @@
 #include <optional>
 #include <string>
 
+class QApplication;
 class QObject;
+class QWidget;
 
 namespace KelvorTrevix::ui::Clipboard {
 
@@ -16,12 +18,28 @@ inline constexpr const char* passwordManagerHint = "x-kde-passwordManagerHint";
 // carries the hint, so clipboard histories skip it. GUI thread.
 void copyText(const std::string& text, bool secret);
 
-// The clipboard's text for `done`, on the GUI thread while `context` lives; none when it holds
-// no text. Reading another program's clipboard is a round trip to that program, which may be
-// slow to answer and sends a large text in pieces: on X11 the text is asked for on a connection
-// of its own, on a worker, and `done` runs in a later turn of the event loop. Otherwise (this
-// program's own clipboard, another platform, an owner that offers no UTF-8 text) it is Qt's
-// reading, and `done` runs before this returns. GUI thread.
-void readText(QObject* context, std::function<void(std::optional<QString>)> done);
+// What a reading of the clipboard gave: its text, none (no text there), or why the owner's text
+// was not taken (a user text; PasteLimits).
+struct Pasted {
+    std::optional<QString> text;
+    std::optional<std::string> problem;
+};
+
+// The clipboard's text for `done`, on the GUI thread while `context` lives. Reading another
+// program's clipboard is a round trip to that program, which may never answer, stop half-way
+// or send without end: on X11 the text is asked for on a connection of its own, on a worker,
+// within PasteLimits' size and time, and `done` runs in a later turn of the event loop; nothing
+// of it is read on the GUI thread. Otherwise (this program's own clipboard, another platform)
+// it is Qt's reading, and `done` runs before this returns. GUI thread.
+void readText(QObject* context, std::function<void(Pasted)> done);
+
+// Says beside the field why its paste inserted nothing.
+void tellPasteProblem(QWidget* field, const std::string& problem);
+
+// Every editable text field's paste (its key and its context menu's action) reads another
+// program's clipboard through readText, never through Qt's reading on the GUI thread. A field
+// whose paste key reads through readText itself says so with the property below. Once, at start.
+void installPasteReading(QApplication&);
+inline constexpr const char* readsOwnPaste = "ktReadsOwnPaste";
 
 } // namespace KelvorTrevix::ui::Clipboard

@@ -1,6 +1,7 @@
 #include <KelvorTrevix/ui/foundation/Foundation.h>
 
 #include <KelvorTrevix/ui/Areas.h>
+#include <KelvorTrevix/ui/foundation/Clipboard.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
 #include <KelvorTrevix/ui/foundation/MissedTexts.h>
 #include <KelvorTrevix/ui/foundation/PlainToolTip.h>
@@ -22,6 +23,7 @@ namespace KelvorTrevix::ui {
 void startFoundation(QApplication& application, const QLocale& locale)
 {
     installPlainText(application);
+    Clipboard::installPasteReading(application);
     QApplication::setStyle(readableStyle(QApplication::style()->name()));
     followThemedPalette(application);
     registerAreas();

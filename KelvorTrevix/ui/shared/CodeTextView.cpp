@@ -740,9 +740,13 @@ protected:
         if (event == QKeySequence::Paste && !isReadOnly()) {
             event->accept();
             QPointer<CodeEditor> self(this);
-            Clipboard::readText(this, [self](std::optional<QString> text) {
-                if (self && text && !text->isEmpty() && !self->isReadOnly())
-                    self->pasteText(*text);
+            Clipboard::readText(this, [self](Clipboard::Pasted pasted) {
+                if (!self || self->isReadOnly())
+                    return;
+                if (pasted.problem)
+                    Clipboard::tellPasteProblem(self, *pasted.problem);
+                else if (pasted.text && !pasted.text->isEmpty())
+                    self->pasteText(*pasted.text);
             });
             return;
         }
@@ -759,8 +763,15 @@ protected:
             }
         }
         // A deleted character is otherwise an undo step of its own, which the rest of a mark
-        // it cuts into could not join.
-        if (marked && (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete)) {
+        // it cuts into could not join; a typed control would merge into the letters typed
+        // before it, and the mark that replaces it could then not join its step: one undo
+        // would take the mark and leave the control, unseen.
+        // (Not a key's own control, such as Enter's or a shortcut's, which inserts no such text.)
+        const QString typed = event->text();
+        const bool typedControl = !typed.isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+                               && std::none_of(typed.begin(), typed.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; })
+                               && MarkedDocument::needed(typed.toStdString());
+        if (typedControl || (marked && (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete))) {
             QTextCursor block(document());
             block.beginEditBlock();
             QPlainTextEdit::keyPressEvent(event);
@@ -796,6 +807,7 @@ QPlainTextEdit* codeEditor()
 {
     auto* editor = new CodeEditor;
     editor->setDocument(codeDocument(editor));
+    editor->setProperty(Clipboard::readsOwnPaste, true);   // its key reads at the caret's later place
     return editor;
 }
 

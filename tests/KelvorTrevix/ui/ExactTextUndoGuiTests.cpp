@@ -43,7 +43,7 @@ QString q(const std::string& text)
     return QString::fromStdString(text);
 }
 
-enum class Field { url, requestName, headerValue, authToken, requestBody, connectionAddress, mqttTopic, mqttMessage };
+enum class Field { url, requestName, headerValue, authToken, requestBody, connectionAddress, mqttTopic, mqttMessage, websocketMessage };
 enum class Path { cut, deletion, paste, pasteAtCaret, typedControl, drop };
 
 // A field over outside text as its view shows it, with the owners that keep it alive.
@@ -241,6 +241,7 @@ Scene sceneOf(Field field)
     case Field::connectionAddress:
     case Field::mqttTopic:
     case Field::mqttMessage: return connectionScene(field);
+    case Field::websocketMessage: return {};   // only new, below
     }
     return {};
 }
@@ -256,6 +257,7 @@ const char* nameOf(Field field)
     case Field::connectionAddress: return "ConnectionAddress";
     case Field::mqttTopic: return "MQTTTopic";
     case Field::mqttMessage: return "MQTTMessage";
+    case Field::websocketMessage: return "WebSocketMessage";
     }
     return "";
 }
@@ -371,6 +373,61 @@ TEST_P(ExactTextUndo, UndoAndRedoGiveBackTheExactCharacters)
     scene.keys(QKeySequence::Undo);
     EXPECT_EQ(scene.kept(), exact) << "undo of a typed letter";
 }
+
+// A control typed among letters into an editor that held none (a new message's): A, the override,
+// BCD. One undo takes the control with its mark and the letters typed after it, never the mark
+// alone: nothing the editor doesn't show is kept, or sent.
+class ExactTextUndoTypedAmongLetters : public ::testing::TestWithParam<Field> {
+protected:
+    static void SetUpTestSuite() { Testing::guiApp(); }
+};
+
+// A new connection tab's message editor, empty.
+Scene newMessageScene(Field field)
+{
+    using Kind = TrevixKit::Connection::Kind;
+    auto editing = std::make_shared<Testing::ConnectionEditing>(field == Field::websocketMessage ? Kind::websocket : Kind::mqtt,
+                                                                QSize(1000, 760), std::string(), ConnectionSection::message);
+    Scene scene;
+    scene.owners = editing;
+    const auto tab = editing->tab;
+    QWidget* editor = editing->editor.get();
+    waitFor([&] { return (scene.plain = editor->findChild<QPlainTextEdit*>(QStringLiteral("connection.message"))) != nullptr; });
+    scene.kept = [tab] { return tab->connection()->message.text; };
+    if (scene.widget())
+        focus(scene, editor);
+    return scene;
+}
+
+TEST_P(ExactTextUndoTypedAmongLetters, TheControlLeavesWithItsMark)
+{
+    Scene scene = newMessageScene(GetParam());
+    ASSERT_TRUE(scene.plain) << "no editor";
+    ASSERT_EQ(scene.kept(), "");
+    const auto typeControl = [&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("\u202E"));
+        QApplication::sendEvent(scene.widget(), &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("\u202E"));
+        QApplication::sendEvent(scene.widget(), &release);
+    };
+    QTest::keyClicks(scene.widget(), QStringLiteral("A"));
+    typeControl();
+    QTest::keyClicks(scene.widget(), QStringLiteral("BCD"));
+    EXPECT_EQ(scene.kept(), "A\u202EBCD");
+    EXPECT_EQ(scene.shown(), q(visibleText("A\u202EBCD")));
+
+    scene.keys(QKeySequence::Undo);
+    EXPECT_EQ(scene.shown(), q(visibleText(scene.kept()))) << "a character the editor doesn't show";
+    EXPECT_EQ(scene.kept().find("\u202E"), std::string::npos) << "the undo left the control";
+    EXPECT_EQ(scene.kept(), "A");
+    scene.keys(QKeySequence::Redo);
+    EXPECT_EQ(scene.kept(), "A\u202EBCD") << "redo";
+    EXPECT_EQ(scene.shown(), q(visibleText("A\u202EBCD")));
+}
+
+INSTANTIATE_TEST_SUITE_P(MultiLineEditors, ExactTextUndoTypedAmongLetters,
+                         ::testing::Values(Field::mqttMessage, Field::websocketMessage),
+                         [](const ::testing::TestParamInfo<Field>& info) { return std::string(nameOf(info.param)); });
 
 INSTANTIATE_TEST_SUITE_P(Fields, ExactTextUndo,
                          ::testing::Combine(::testing::Values(Field::url, Field::requestName, Field::headerValue, Field::authToken,

@@ -1,6 +1,7 @@
 // The window's services: clipboard, icons, slots, links, revealing files and file panels.
 #include "../support/GuiTesting.h"
 
+#include <KelvorTrevix/model/shared/PasteLimits.h>
 #include <KelvorTrevix/ui/foundation/Clipboard.h>
 #include <KelvorTrevix/ui/foundation/FilePanels.h>
 #include <KelvorTrevix/ui/foundation/Foundation.h>
@@ -39,6 +40,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class FoundationClipboard : public Testing::GuiTest {};
+class HostileClipboard : public Testing::GuiTest {};
 class FoundationIcons : public Testing::GuiTest {};
 class FoundationSlots : public Testing::GuiTest {};
 class FoundationLinks : public Testing::GuiTest {};
@@ -130,6 +132,60 @@ TEST_F(FoundationClipboard, ASlowOwnersLargeTextIsReadWhileTheWindowGoesOn)
     };
     EXPECT_GE(number(QStringLiteral("ticks")), 10) << said;
     EXPECT_LT(number(QStringLiteral("longest")), 300) << said;
+}
+
+// An owner of the clipboard that never answers, stops after announcing its pieces, sends pieces
+// without end, or announces more than a paste takes: through readText itself and through the
+// paste key of a one-line field and of a text editor, the paste says why and inserts nothing,
+// the event loop goes on throughout (never held for the owner's 5 s), and memory stays within
+// the size limit. Each row is a probe on an X server of its own, all at once.
+TEST_F(HostileClipboard, AnOwnerThatStallsOrFloodsNeitherHoldsTheLoopNorFillsMemory)
+{
+    using KelvorTrevix::PasteLimits::Problem;
+    struct Row {
+        const char* owner;
+        const char* field;
+        long long bytes;
+        Problem problem;
+    };
+    const std::vector<Row> rows {
+        {"silent", "read", 1000, Problem::tooSlow},
+        {"silent", "line", 1000, Problem::tooSlow},
+        {"silent", "plain", 1000, Problem::tooSlow},
+        {"stalls", "line", 1000, Problem::tooSlow},
+        {"endless", "read", 1 << 20, Problem::tooLarge},
+        {"announces", "plain", 200LL * 1000 * 1000, Problem::tooLarge},
+    };
+    std::vector<std::unique_ptr<QProcess>> probes;
+    for (const Row& row : rows) {
+        auto probe = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        probe->setProcessEnvironment(environment);
+        probe->start(KT_WITH_XVFB, {KT_CLIPBOARD_PROBE, "paste", QString::number(row.bytes), "0", row.owner, row.field});
+        probes.push_back(std::move(probe));
+    }
+    const auto number = [](const QString& output, const char* name) {
+        const auto match = QRegularExpression(QStringLiteral("%1=(-?\\d+)").arg(QLatin1String(name))).match(output);
+        return match.hasMatch() ? match.captured(1).toLongLong() : -2;
+    };
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        const Row& row = rows[index];
+        SCOPED_TRACE(std::string(row.owner) + " owner, " + row.field);
+        QProcess& probe = *probes[index];
+        ASSERT_TRUE(probe.waitForFinished(90000));
+        const std::string said = (QString::fromUtf8(probe.readAllStandardOutput()) + QString::fromUtf8(probe.readAllStandardError())).toStdString();
+        const QString output = QString::fromStdString(said);
+        ASSERT_EQ(probe.exitCode(), 0) << said;
+        EXPECT_TRUE(output.contains(QStringLiteral("later=yes\n"))) << said;
+        EXPECT_TRUE(output.contains(QString::fromStdString("problem=" + PasteLimits::problemText(row.problem) + "\n"))) << said;
+        EXPECT_EQ(number(output, "size"), -1) << "a text came: " << said;
+        if (std::string_view(row.field) != "read")
+            EXPECT_EQ(number(output, "inserted"), 0) << said;
+        // Held up for the owner, the loop would wait its 5 s at least.
+        EXPECT_LT(number(output, "longest"), 1500) << said;
+        EXPECT_LT(number(output, "grown"), 200 * 1024) << "KiB more at the peak: " << said;
+    }
 }
 
 TEST_F(FoundationIcons, EveryRegisteredSymbolResolvesToAThemeIcon)

@@ -6,7 +6,13 @@
 // as "owner") holds and sends only after DELAY ms, in pieces (INCR). Prints "later=yes|no"
 // (the reading came after readText returned), "ticks=<n>" and "longest=<ms>" (a 10 ms timer of
 // the event loop meanwhile, and its longest wait), "exact=yes|no" and "size=<n>".
-//   kt_clipboard_probe paste BYTES DELAY
+//   kt_clipboard_probe paste BYTES DELAY [OWNER [FIELD]]
+// OWNER is how the owner behaves: "answers" (as above), "silent" (never answers), "stalls" (announces
+// the pieces and sends none), "endless" (sends pieces without end, its size unannounced) or
+// "announces" (announces BYTES and sends them). FIELD is what pastes: "read" (readText itself),
+// "line" (Ctrl+V in a one-line field) or "plain" (Ctrl+V in a text editor); for a field it
+// also prints "problem=<what the paste said>" and "inserted=<characters>", and always
+// "grown=<KiB>", how much the probe's peak memory grew meanwhile.
 #include <KelvorTrevix/ui/foundation/Clipboard.h>
 
 #include <xcb/xcb.h>
@@ -18,8 +24,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QTimer>
+#include <QToolTip>
+
+#include <fstream>
 
 #include <algorithm>
 #include <cstdio>
@@ -75,9 +87,20 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name)
     return found;
 }
 
+// The process's peak resident memory, in KiB.
+long peakKiB()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    return -1;
+}
+
 // Owns the clipboard; answers one request for UTF-8 text `delay` ms late, in pieces of 64 KiB,
-// each once the reader has taken the one before (deleted the property).
-int own(std::size_t bytes, int delay)
+// each once the reader has taken the one before (deleted the property). Or behaves as `mode`
+// says (see the top).
+int own(std::size_t bytes, int delay, const std::string& mode)
 {
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(connection))
@@ -113,6 +136,10 @@ int own(std::size_t bytes, int delay)
             notify.selection = request->selection;
             notify.target = request->target;
             notify.property = request->property;
+            if (mode == "silent") {
+                std::free(event);
+                continue;   // never a word
+            }
             if (request->target == targets) {
                 const xcb_atom_t offered[] = {targets, utf8};
                 xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request->requestor, request->property, XCB_ATOM_ATOM, 32, 2, offered);
@@ -122,9 +149,9 @@ int own(std::size_t bytes, int delay)
                 property = request->property;
                 const std::uint32_t watch = XCB_EVENT_MASK_PROPERTY_CHANGE;
                 xcb_change_window_attributes(connection, requestor, XCB_CW_EVENT_MASK, &watch);
-                const std::uint32_t size = static_cast<std::uint32_t>(text.size());
+                const std::uint32_t size = mode == "endless" ? 0 : static_cast<std::uint32_t>(text.size());
                 xcb_change_property(connection, XCB_PROP_MODE_REPLACE, requestor, property, incr, 32, 1, &size);
-                sending = true;
+                sending = mode != "stalls";
             } else {
                 notify.property = XCB_ATOM_NONE;
             }
@@ -133,6 +160,9 @@ int own(std::size_t bytes, int delay)
         } else if (type == XCB_PROPERTY_NOTIFY && sending) {
             const auto* change = reinterpret_cast<xcb_property_notify_event_t*>(event);
             if (change->window == requestor && change->atom == property && change->state == XCB_PROPERTY_DELETE) {
+                // Without end: the text again and again, never the empty piece.
+                if (mode == "endless" && sent + piece > text.size())
+                    sent = 0;
                 const std::size_t length = std::min(piece, text.size() - sent);
                 xcb_change_property(connection, XCB_PROP_MODE_REPLACE, requestor, property, utf8, 8, static_cast<std::uint32_t>(length),
                                     text.data() + sent);
@@ -150,12 +180,13 @@ int own(std::size_t bytes, int delay)
     return 0;
 }
 
-int paste(std::size_t bytes, int delay)
+int paste(std::size_t bytes, int delay, const QString& mode, const QString& how)
 {
     QProcess owner;
-    owner.start(QCoreApplication::applicationFilePath(), {QStringLiteral("owner"), QString::number(bytes), QString::number(delay)});
+    owner.start(QCoreApplication::applicationFilePath(), {QStringLiteral("owner"), QString::number(bytes), QString::number(delay), mode});
     if (!owner.waitForReadyRead(10000) || !owner.readLine().startsWith("owning"))
         return 5;
+    const long before = peakKiB();
     QElapsedTimer clock;
     clock.start();
     qint64 lastTick = 0, longest = 0;
@@ -170,20 +201,56 @@ int paste(std::size_t bytes, int delay)
     ticker.start();
     bool returned = false, later = false;
     std::optional<QString> read;
+    std::optional<std::string> problem;
     bool done = false;
-    KelvorTrevix::ui::Clipboard::readText(&ticker, [&](std::optional<QString> text) {
-        later = returned;
-        read = std::move(text);
-        done = true;
-    });
+    QLineEdit line;
+    QPlainTextEdit plain;
+    QWidget* field = how == QLatin1String("line") ? static_cast<QWidget*>(&line) : how == QLatin1String("plain") ? &plain : nullptr;
+    if (field) {
+        KelvorTrevix::ui::Clipboard::installPasteReading(*qApp);
+        field->show();
+        field->activateWindow();
+        field->setFocus();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+        QApplication::sendEvent(field, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+        QApplication::sendEvent(field, &release);
+    } else {
+        KelvorTrevix::ui::Clipboard::readText(&ticker, [&](KelvorTrevix::ui::Clipboard::Pasted pasted) {
+            later = returned;
+            read = std::move(pasted.text);
+            problem = std::move(pasted.problem);
+            done = true;
+        });
+    }
     returned = true;
-    while (!done && !clock.hasExpired(30000))
+    const auto inserted = [&] { return field == &line ? line.text().size() : plain.toPlainText().size(); };
+    while (!done && !clock.hasExpired(12000)) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        if (field && (inserted() > 0 || QToolTip::isVisible())) {
+            done = true;
+            later = true;
+            if (QToolTip::isVisible())
+                problem = QToolTip::text().toStdString();
+        }
+    }
+    // A little longer: what would still come in after the problem shows.
+    if (field)
+        for (QElapsedTimer settle; !settle.isValid() || !settle.hasExpired(300);) {
+            if (!settle.isValid())
+                settle.start();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+    const long grown = peakKiB() - before;   // before the text expected is made
     const std::string expected = heldText(bytes);
     const bool exact = read && read->toUtf8() == QByteArray(expected.data(), static_cast<qsizetype>(expected.size()));
     std::printf("later=%s\nticks=%d\nlongest=%lld\nexact=%s\nsize=%lld\n", later ? "yes" : "no", ticks, static_cast<long long>(longest),
                 exact ? "yes" : "no", read ? static_cast<long long>(read->toUtf8().size()) : -1LL);
+    std::printf("problem=%s\ninserted=%lld\ngrown=%ld\n", problem.value_or("").c_str(), field ? static_cast<long long>(inserted()) : -1LL,
+                grown);
     std::fflush(stdout);
+    if (mode != QLatin1String("answers"))
+        owner.kill();
     owner.waitForFinished(10000);
     return done ? 0 : 6;
 }
@@ -192,11 +259,12 @@ int paste(std::size_t bytes, int delay)
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::strcmp(argv[1], "owner") == 0)
-        return own(std::strtoul(argv[2], nullptr, 10), std::atoi(argv[3]));
-    if (argc == 4 && std::strcmp(argv[1], "paste") == 0) {
+    if (argc == 5 && std::strcmp(argv[1], "owner") == 0)
+        return own(std::strtoul(argv[2], nullptr, 10), std::atoi(argv[3]), argv[4]);
+    if (argc >= 4 && argc <= 6 && std::strcmp(argv[1], "paste") == 0) {
         QApplication application(argc, argv);
-        return paste(std::strtoul(argv[2], nullptr, 10), std::atoi(argv[3]));
+        return paste(std::strtoul(argv[2], nullptr, 10), std::atoi(argv[3]), QString::fromUtf8(argc > 4 ? argv[4] : "answers"),
+                     QString::fromUtf8(argc > 5 ? argv[5] : "read"));
     }
     if (argc != 3)
         return 2;
