@@ -212,7 +212,7 @@ KelvorPlatform::Task<bool> AppModel::loadGRPCDefinition(std::shared_ptr<Connecti
         const auto services = loaded.schema->services.size();
         const std::string source = loaded.source;
         tab->definition.set(std::move(loaded));
-        log(ConsoleLine::Level::network, tr("gRPC “%1”: %2 services from %3", {shownName(tab->name().get()), std::to_string(services), isolated(source)}));
+        log(ConsoleLine::Level::network, tr("gRPC “%1”: %2 services from %3", {shownName(tab->name().get()), std::to_string(services), shownName(source)}));
         tab->isLoadingDefinition.set(false);
         co_return true;
     } catch (const CancellationError&) {

@@ -72,10 +72,12 @@ std::vector<LogFilterOption> logFilterOptions();
 
 // ---- Rows ----
 // One line of at most the text's first 2,000 characters: line breaks of every kind split
-// it, empty pieces go, each piece is trimmed of spaces and tabs, and one space joins them.
+// it, empty pieces go, each piece is trimmed of spaces and tabs, and one space joins them;
+// its controls show as marks.
 std::string logOneLineText(std::string_view text);
 // What an opened message shows: JSON indented by 2 (the text unchanged when it does not
-// parse, and for binary messages), at most 41 lines, at most 65,536 bytes with the cut mark.
+// parse, and for binary messages), at most 41 lines, at most 65,536 bytes with the cut mark,
+// its controls as marks.
 std::string logOpenedText(const TrevixKit::LogEntry&);
 // What Copy puts on the clipboard: the whole text, JSON indented for a text message.
 std::string logCopyText(const TrevixKit::LogEntry&);
@@ -123,7 +125,7 @@ struct LogBanner {
 // closed by you or after a call that ended well.
 std::optional<LogBanner> logBanner(const TrevixKit::ConnectionSession::State&,
                                    const std::optional<TrevixKit::HandshakeResponse>& refusal);
-// A handshake body as shown: JSON indented by 2, else unchanged.
+// A handshake body as shown: JSON indented by 2, else unchanged; its controls as marks.
 std::string handshakeBodyText(const std::string& body);
 
 // ---- Empty state ----

@@ -3,6 +3,7 @@
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/git/GitPanelTexts.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
+#include <KelvorTrevix/ui/foundation/PlainToolTip.h>
 #include <KelvorTrevix/ui/foundation/QtString.h>
 #include <KelvorTrevix/ui/git/ChangeRows.h>
 #include <KelvorTrevix/ui/git/FieldChanges.h>
@@ -118,7 +119,7 @@ QWidget* commitHeader(const TrevixKit::GitCommit& commit, bool unpushed, const s
     auto* top = new QHBoxLayout;
     top->setSpacing(8);
     top->addWidget(new InitialsBadge(commit.author, commit.isMerge(), true));
-    auto* summary = plainLabel(qString(commit.summary));
+    auto* summary = plainLabel(nameText(commit.summary));
     summary->setObjectName(QStringLiteral("commit.summary"));
     summary->setFont(systemFont(15, QFont::DemiBold));
     summary->setWordWrap(true);
@@ -126,7 +127,7 @@ QWidget* commitHeader(const TrevixKit::GitCommit& commit, bool unpushed, const s
     column->addLayout(top);
     auto* line = new QHBoxLayout;
     line->setSpacing(8);
-    auto* who = plainLabel(qString(commit.author) + QStringLiteral(" · ") + commitDate(commit));
+    auto* who = plainLabel(nameText(commit.author) + QStringLiteral(" · ") + commitDate(commit));
     who->setFont(calloutFont());
     setShade(who, Shade::secondary);
     line->addWidget(who);
@@ -242,7 +243,7 @@ void CommitDetailPage::showItems()
     } else {
         for (const auto& item : *m_items) {
             auto* card = new ItemChangesCard(Pages::commitLetter(item.file.status, false), Pages::pathSymbol(item.file.path),
-                                             qString(item.name), qString(item.file.path));
+                                             nameText(item.name), nameText(item.file.path));
             card->setChanges(item.changes ? *item.changes : std::vector<TrevixKit::FieldChange> {}, !item.changes);
             m_column->addWidget(card);
         }
@@ -260,7 +261,7 @@ ItemHistoryPage::ItemHistoryPage(AppModel& model, std::shared_ptr<GitModel> git,
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* header = gitPageHeader(qString(m_model.displayName(m_itemID)), qString(Pages::historyMessage(std::nullopt)));
+    auto* header = gitPageHeader(nameText(m_model.displayName(m_itemID)), qString(Pages::historyMessage(std::nullopt)));
     header->layout()->setContentsMargins(20, 20, 20, 20);
     m_title = header->findChild<QLabel*>(QStringLiteral("page.title"));
     m_message = header->findChild<QLabel*>(QStringLiteral("page.message"));
@@ -352,7 +353,7 @@ void ItemHistoryPage::showEntries()
     m_message->setVisible(listed);
     m_note->setText(message);
     m_body->setCurrentWidget(listed ? static_cast<QWidget*>(m_body->widget(0)) : m_note);
-    m_title->setText(qString(m_model.displayName(m_itemID)));
+    m_title->setText(nameText(m_model.displayName(m_itemID)));
     const QSignalBlocker quiet(m_list);
     m_list->clear();
     if (!m_entries)
@@ -370,10 +371,10 @@ void ItemHistoryPage::showEntries()
         layout->addWidget(new InitialsBadge(entry.commit.author, false, false), 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
-        auto* summary = new HistoryElidedLabel(qString(entry.commit.summary));
+        auto* summary = new HistoryElidedLabel(nameText(entry.commit.summary));
         summary->setObjectName(QStringLiteral("history.summary"));
         texts->addWidget(summary);
-        auto* detail = new HistoryElidedLabel(qString(entry.commit.author + " · " + GitPanelTexts::relativeTime(entry.commit.date, now)));
+        auto* detail = new HistoryElidedLabel(nameText(entry.commit.author) + qString(" · " + GitPanelTexts::relativeTime(entry.commit.date, now)));
         detail->setFont(captionFont());
         setShade(detail, Shade::secondary);
         texts->addWidget(detail);
@@ -395,7 +396,7 @@ void ItemHistoryPage::showSelection()
     const auto entry = *found;
     m_detail->addWidget(commitHeader(entry.commit, m_git->unpushed->contains(entry.commit.id), m_git->hostName()));
     auto* card = new ItemChangesCard(Pages::commitLetter(entry.file.status, true), Pages::pathSymbol(entry.file.path),
-                                     qString(m_model.displayName(m_itemID)), qString(entry.file.path));
+                                     nameText(m_model.displayName(m_itemID)), nameText(entry.file.path));
     m_detail->addWidget(card);
     m_card = card;
     if (m_loaded && m_loadedFor == *m_selection)
