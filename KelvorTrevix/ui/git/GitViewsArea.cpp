@@ -196,11 +196,11 @@ ChangeRow changeRow(std::string id, ChangeRow::Kind kind, TrevixKit::GitChange::
     row.id = std::move(id);
     row.kind = kind;
     row.letter = letter;
-    row.name = std::move(name);
-    row.place = std::move(place);
+    row.name = outsideName(name);
+    row.place = outsideName(place);
     row.method = std::move(method);
     row.collectionID = "c1";
-    row.paths = {"collections/shop/" + row.id + ".json"};
+    row.paths = {outsideName("collections/shop/" + row.id + ".json")};
     return row;
 }
 
@@ -226,9 +226,9 @@ QWidget* changesPanel(Stage& stage, bool stopped)
     git->status.set(status);
     git->remote.set(TrevixKit::GitRepository::Remote {"origin", "https://github.com/team/api.git"});
     auto shop = changeRow("c1", ChangeRow::Kind::collection, Kind::modified, "Shop", "Collection");
-    shop.items = {{"c1", TrevixKit::ItemChange::Kind::collection, "Shop", std::nullopt, false, false, {}},
-                  {"f1", TrevixKit::ItemChange::Kind::folder, "Orders", std::nullopt, false, false, {}},
-                  {"r9", TrevixKit::ItemChange::Kind::request, "Cancel order", std::string("DELETE"), true, false, {}}};
+    shop.items = {{"c1", TrevixKit::ItemChange::Kind::collection, outsideName("Shop"), std::nullopt, false, false, {}},
+                  {"f1", TrevixKit::ItemChange::Kind::folder, outsideName("Orders"), std::nullopt, false, false, {}},
+                  {"r9", TrevixKit::ItemChange::Kind::request, outsideName("Cancel order"), std::string("DELETE"), true, false, {}}};
     std::vector<ChangeRow> rows = {
         changeRow("r1", ChangeRow::Kind::request, Kind::modified, "Get user", "Shop › Users", "GET"),
         changeRow("r2", ChangeRow::Kind::request, Kind::added, "Create order", "Shop › Orders", "POST"),
@@ -243,9 +243,9 @@ QWidget* changesPanel(Stage& stage, bool stopped)
     git->changesOutside.set(3);
     const auto now = std::chrono::system_clock::now();
     std::vector<TrevixKit::GitCommit> commits(3);
-    commits[0] = {"a1b2c3d4e5f6", "Ada Lovelace", "ada@example.test", now - std::chrono::minutes(5), {"p"}, "Add orders", {"x", "y"}};
-    commits[1] = {"b1b2c3d4e5f6", "Teammate", "t@example.test", now - std::chrono::hours(3), {"p", "q"}, "Merge branch 'main'", {}};
-    commits[2] = {"c1b2c3d4e5f6", "Grace Brewster Hopper", "g@example.test", now - std::chrono::hours(30), {"p"}, "Start", {"x"}};
+    commits[0] = {"a1b2c3d4e5f6", outsideName("Ada Lovelace"), "ada@example.test", now - std::chrono::minutes(5), {"p"}, outsideName("Add orders"), {"x", "y"}};
+    commits[1] = {"b1b2c3d4e5f6", outsideName("Teammate"), "t@example.test", now - std::chrono::hours(3), {"p", "q"}, outsideName("Merge branch 'main'"), {}};
+    commits[2] = {"c1b2c3d4e5f6", outsideName("Grace Brewster Hopper"), "g@example.test", now - std::chrono::hours(30), {"p"}, outsideName("Start"), {"x"}};
     git->commits.set(commits);
     git->unpushed.set({"a1b2c3d4e5f6"});
     git->commitsNotShown.set(1);
@@ -311,8 +311,8 @@ QWidget* changesNothing(Stage& stage)
     git->remote.set(TrevixKit::GitRepository::Remote {"origin", "https://github.com/team/api.git"});
     const auto now = std::chrono::system_clock::now();
     std::vector<TrevixKit::GitCommit> commits(2);
-    commits[0] = {"a1b2c3d4e5f6", "Ada Lovelace", "ada@example.test", now - std::chrono::minutes(40), {"p"}, "Add orders", {"x"}};
-    commits[1] = {"c1b2c3d4e5f6", "Teammate", "t@example.test", now - std::chrono::hours(30), {}, "Start", {"x"}};
+    commits[0] = {"a1b2c3d4e5f6", outsideName("Ada Lovelace"), "ada@example.test", now - std::chrono::minutes(40), {"p"}, outsideName("Add orders"), {"x"}};
+    commits[1] = {"c1b2c3d4e5f6", outsideName("Teammate"), "t@example.test", now - std::chrono::hours(30), {}, outsideName("Start"), {"x"}};
     git->commits.set(commits);
     git->state.set(GitModel::State::ready);
     return withChangesPanel(stage, window, git);
@@ -396,7 +396,7 @@ QWidget* yourChanges(Stage& stage)
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(14);
     // The page's own words, so the scene reads in the chosen language.
-    column->addWidget(gitPageHeader(QString::fromStdString(GitPageTexts::yourChangesTitle("Get user")),
+    column->addWidget(gitPageHeader(QString::fromStdString(GitPageTexts::yourChangesTitle(outsideName("Get user"))),
                                     GitText::tr("Not committed yet. Each change is listed by field; body and scripts show the "
                                                 "changed lines.")));
     auto* card = new ItemChangesCard(TrevixKit::GitChange::Kind::modified, "doc.text", QStringLiteral("Get user"),
@@ -419,6 +419,27 @@ QWidget* yourChanges(Stage& stage)
     buttons->addStretch(1);
     column->addLayout(buttons);
     column->addStretch(1);
+    return window;
+}
+
+// The page of a request's changes not committed, over the Changes list's row of it.
+QWidget* uncommittedPage(Stage& stage)
+{
+    TrevixKit::Item request("Get user", TrevixKit::Request("GET", "https://api.example.test/v2/users/{{id}}"));
+    request.id = "r1";
+    stage.seed(TrevixKit::Collection("Shop", {request}, "c1"));
+    auto* window = new SurfaceWidget;
+    stage.context().window = window;
+    auto git = sceneGit(stage, window);
+    TrevixKit::GitStatus status;
+    status.branch = "main";
+    status.upstream = "origin/main";
+    git->status.set(status);
+    git->rows.set({changeRow("r1", ChangeRow::Kind::request, TrevixKit::GitChange::Kind::modified, "Get user", "Shop › Users", "GET")});
+    git->state.set(GitModel::State::ready);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new UncommittedChangesPage(stage.model(), git, "r1"));
     return window;
 }
 
@@ -457,18 +478,18 @@ QWidget* conflicts(Stage& stage)
     auto git = sceneGit(stage, window);
     TrevixKit::PullState pull;
     TrevixKit::PullConflict notes;
-    notes.path = "docs/notes.md";
+    notes.path = outsideName("docs/notes.md");
     notes.mine = "mine";
     notes.theirs = "theirs";
-    notes.theirAuthor = "Teammate";
-    notes.theirSummary = "Explain the new orders API";
+    notes.theirAuthor = outsideName("Teammate");
+    notes.theirSummary = outsideName("Explain the new orders API");
     TrevixKit::PullConflict gone = notes;
-    gone.path = "scripts/seed.sh";
+    gone.path = outsideName("scripts/seed.sh");
     gone.theirs.reset();
     pull.conflicts = {notes, gone};
-    pull.outside = {"src/main.c"};
+    pull.outside = {outsideName("src/main.c")};
     git->savedPull.set(pull);
-    git->keepMine.set({{"docs/notes.md", false}});
+    git->keepMine.set({{notes.path, false}});
     // The notice the pull shows counts what the page lists: both files and the one outside the space.
     git->notice.set(KelvorPlatform::tr(pullStoppedText, {std::to_string(pull.conflicts.size() + pull.outside.size())}));
     auto* layout = new QVBoxLayout(window);
@@ -521,8 +542,8 @@ QWidget* fieldConflicts(Stage& stage)
         raw.replace(raw.find("\"Ada\""), 5, "\"Ada King\"");
         raw.replace(raw.find("\"admin\""), 7, "\"owner\"");
     });
-    conflict.theirAuthor = "Teammate";
-    conflict.theirSummary = "Move users under accounts";
+    conflict.theirAuthor = outsideName("Teammate");
+    conflict.theirSummary = outsideName("Move users under accounts");
     auto* window = new SurfaceWidget;
     stage.context().window = window;
     auto git = sceneGit(stage, window);
@@ -540,7 +561,8 @@ QWidget* fieldConflicts(Stage& stage)
 void sceneGitRun(Stage& stage, const std::string& arguments)
 {
     const std::string command = "cd '" + stage.space().path + "' && HOME='" + stage.home().string() + "' GIT_CONFIG_NOSYSTEM=1 "
-                                + "git -c user.name=Teammate -c user.email=teammate@example.invalid " + arguments + " >/dev/null 2>&1";
+                                + "git -c 'user.name=" + outsideName("Teammate") + "' -c user.email=teammate@example.invalid " + arguments
+                                + " >/dev/null 2>&1";
     [[maybe_unused]] const int status = std::system(command.c_str());
 }
 
@@ -580,7 +602,7 @@ std::shared_ptr<GitModel> historyGit(Stage& stage, QObject* owner)
             std::ofstream(entry.path(), std::ios::trunc) << content;
         }
     }
-    sceneGitRun(stage, "commit -q -am 'Point Get user at the accounts API, with the profile and settings expanded'");
+    sceneGitRun(stage, "commit -q -am '" + outsideName("Point Get user at the accounts API, with the profile and settings expanded") + "'");
     git->open(Space {"5b7e1c7a-0c1e-4d0e-9a51-8f1d2f3e4a11", folder.string(), std::nullopt});
     QElapsedTimer waited;
     waited.start();
@@ -778,6 +800,7 @@ void registerGitViews()
     registerScene("git", {"git-request-strip-light", strips, Appearance::light, QSize(760, 220)});
     registerScene("git", {"git-request-strip-dark", strips, Appearance::dark, QSize(760, 220)});
     registerScene("git", {"git-your-changes-dark", yourChanges, Appearance::dark, QSize(760, 620)});
+    registerScene("git", {"git-uncommitted-page-light", uncommittedPage, Appearance::light, QSize(760, 520)});
     registerScene("git", {"git-commit-page-light", commitPage, Appearance::light, QSize(820, 560)});
     registerScene("git", {"git-commit-page-dark", commitPage, Appearance::dark, QSize(820, 560)});
     registerScene("git", {"git-history-page-light", historyPage, Appearance::light, QSize(900, 560)});
