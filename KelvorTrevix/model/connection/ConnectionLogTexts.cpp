@@ -257,7 +257,8 @@ std::optional<LogChip> logTestsChip(const std::vector<TrevixKit::TestResult>& te
 
 LogChip logLabelChip(const TrevixKit::MessageLabel& label)
 {
-    return {label.title(), label.kind == TrevixKit::MessageLabel::Kind::ack ? Shade::green : Shade::primary, {}};
+    // An event's or a topic's name, as the peer sent it.
+    return {visibleText(label.title()), label.kind == TrevixKit::MessageLabel::Kind::ack ? Shade::green : Shade::primary, {}};
 }
 
 // ---- Banner ----

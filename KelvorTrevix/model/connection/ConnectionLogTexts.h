@@ -109,7 +109,7 @@ struct LogChip {
 };
 // "✓ 3" in green, or "✗ 2/3" in red with the failed tests' names; none for no tests.
 std::optional<LogChip> logTestsChip(const std::vector<TrevixKit::TestResult>&);
-// The label's title; green for an acknowledgement.
+// The label's title, its controls as marks; green for an acknowledgement.
 LogChip logLabelChip(const TrevixKit::MessageLabel&);
 
 // ---- Banner ----

@@ -111,8 +111,8 @@ QWidget* toolbars(Stage& stage)
     for (const auto& c : cases) {
         auto git = sceneGit(stage, window);
         TrevixKit::GitStatus status;
-        status.branch = c.branch;
-        status.upstream = c.upstream;
+        status.branch = c.branch ? std::optional(outsideName(*c.branch)) : std::nullopt;
+        status.upstream = c.upstream ? std::optional(outsideName(*c.upstream)) : std::nullopt;
         status.ahead = c.ahead;
         status.behind = c.behind;
         git->status.set(status);
@@ -144,15 +144,15 @@ QWidget* branchMenu(Stage& stage, bool onlyMain)
     stage.context().window = window;
     auto git = sceneGit(stage, window);
     TrevixKit::GitStatus status;
-    status.branch = "main";
-    status.upstream = "origin/main";
+    status.branch = outsideName("main");
+    status.upstream = outsideName("origin/main");
     status.behind = 1;
     git->status.set(status);
-    git->remote.set(TrevixKit::GitRepository::Remote {"origin", "https://github.com/team/api.git"});
-    TrevixKit::GitBranch main {"main", true, false, std::string("origin/main"), 0, 1, 0};
-    TrevixKit::GitBranch returns {"feature/returns", false, false, std::string("origin/feature/returns"), 2, 0, 3};
-    TrevixKit::GitBranch local {"try/pagination", false, false, std::nullopt, 0, 0, 0};
-    TrevixKit::GitBranch remote {"release/2.4", false, true, std::nullopt, 0, 0, 0};
+    git->remote.set(TrevixKit::GitRepository::Remote {outsideName("origin"), outsideName("https://github.com/team/api.git")});
+    TrevixKit::GitBranch main {outsideName("main"), true, false, outsideName("origin/main"), 0, 1, 0};
+    TrevixKit::GitBranch returns {outsideName("feature/returns"), false, false, outsideName("origin/feature/returns"), 2, 0, 3};
+    TrevixKit::GitBranch local {outsideName("try/pagination"), false, false, std::nullopt, 0, 0, 0};
+    TrevixKit::GitBranch remote {outsideName("release/2.4"), false, true, std::nullopt, 0, 0, 0};
     if (onlyMain)
         git->branches.set({main});
     else
@@ -220,11 +220,11 @@ QWidget* changesPanel(Stage& stage, bool stopped)
     stage.context().window = window;
     auto git = sceneGit(stage, window);
     TrevixKit::GitStatus status;
-    status.branch = "main";
-    status.upstream = "origin/main";
+    status.branch = outsideName("main");
+    status.upstream = outsideName("origin/main");
     status.ahead = 2;
     git->status.set(status);
-    git->remote.set(TrevixKit::GitRepository::Remote {"origin", "https://github.com/team/api.git"});
+    git->remote.set(TrevixKit::GitRepository::Remote {outsideName("origin"), outsideName("https://github.com/team/api.git")});
     auto shop = changeRow("c1", ChangeRow::Kind::collection, Kind::modified, "Shop", "Collection");
     shop.items = {{"c1", TrevixKit::ItemChange::Kind::collection, outsideName("Shop"), std::nullopt, false, false, {}},
                   {"f1", TrevixKit::ItemChange::Kind::folder, outsideName("Orders"), std::nullopt, false, false, {}},
@@ -270,12 +270,12 @@ QWidget* changesFailedPull(Stage& stage)
     stage.context().window = window;
     auto git = sceneGit(stage, window);
     TrevixKit::GitStatus status;
-    status.branch = "main";
-    status.upstream = "origin/main";
+    status.branch = outsideName("main");
+    status.upstream = outsideName("origin/main");
     status.behind = 2;
     status.ahead = 1;
     git->status.set(status);
-    git->remote.set(TrevixKit::GitRepository::Remote {"origin", "https://git.storefront-platform.example.test/team/api.git"});
+    git->remote.set(TrevixKit::GitRepository::Remote {outsideName("origin"), outsideName("https://git.storefront-platform.example.test/team/api.git")});
     GitFailureNote failure;
     failure.operation = GitLink::Operation::pull;
     failure.problem.title = KelvorPlatform::tr(couldntReachText, {"git.storefront-platform.example.test"});
@@ -305,10 +305,10 @@ QWidget* changesNothing(Stage& stage)
     stage.context().window = window;
     auto git = sceneGit(stage, window);
     TrevixKit::GitStatus status;
-    status.branch = "main";
-    status.upstream = "origin/main";
+    status.branch = outsideName("main");
+    status.upstream = outsideName("origin/main");
     git->status.set(status);
-    git->remote.set(TrevixKit::GitRepository::Remote {"origin", "https://github.com/team/api.git"});
+    git->remote.set(TrevixKit::GitRepository::Remote {outsideName("origin"), outsideName("https://github.com/team/api.git")});
     const auto now = std::chrono::system_clock::now();
     std::vector<TrevixKit::GitCommit> commits(2);
     commits[0] = {"a1b2c3d4e5f6", outsideName("Ada Lovelace"), "ada@example.test", now - std::chrono::minutes(40), {"p"}, outsideName("Add orders"), {"x"}};
@@ -327,9 +327,9 @@ QWidget* changesDiscard(Stage& stage)
     stage.context().window = window;
     auto git = sceneGit(stage, window);
     TrevixKit::GitStatus status;
-    status.branch = "feature/returns";
+    status.branch = outsideName("feature/returns");
     git->status.set(status);
-    git->remote.set(TrevixKit::GitRepository::Remote {"origin", "https://github.com/team/api.git"});
+    git->remote.set(TrevixKit::GitRepository::Remote {outsideName("origin"), outsideName("https://github.com/team/api.git")});
     const auto changed = changeRow("r1", ChangeRow::Kind::request, Kind::modified, "Get user", "Shop › Users", "GET");
     git->rows.set({changed, changeRow("r2", ChangeRow::Kind::request, Kind::added, "Return order", "Shop › Orders", "POST")});
     git->included.set({"r1", "r2"});
@@ -365,10 +365,10 @@ QWidget* changesTokens(Stage& stage)
     stage.context().window = window;
     auto git = sceneGit(stage, window);
     TrevixKit::GitStatus status;
-    status.branch = "main";
-    status.upstream = "origin/main";
+    status.branch = outsideName("main");
+    status.upstream = outsideName("origin/main");
     git->status.set(status);
-    git->remote.set(TrevixKit::GitRepository::Remote {"origin", "https://github.com/team/api.git"});
+    git->remote.set(TrevixKit::GitRepository::Remote {outsideName("origin"), outsideName("https://github.com/team/api.git")});
     git->letters.set({{"r1", Kind::modified}, {"r2", Kind::modified}});
     git->rows.set({changeRow("r1", ChangeRow::Kind::request, Kind::modified, "Get user", "Shop", "GET"),
                    changeRow("r2", ChangeRow::Kind::request, Kind::modified, "Admin report", "Shop", "GET")});
@@ -432,8 +432,8 @@ QWidget* uncommittedPage(Stage& stage)
     stage.context().window = window;
     auto git = sceneGit(stage, window);
     TrevixKit::GitStatus status;
-    status.branch = "main";
-    status.upstream = "origin/main";
+    status.branch = outsideName("main");
+    status.upstream = outsideName("origin/main");
     git->status.set(status);
     git->rows.set({changeRow("r1", ChangeRow::Kind::request, TrevixKit::GitChange::Kind::modified, "Get user", "Shop › Users", "GET")});
     git->state.set(GitModel::State::ready);
@@ -455,8 +455,8 @@ QWidget* strips(Stage& stage)
     git->rows.set({conflicted, changed, added});
     git->resolvedInLastPull.set({{"r4", "abc"}});
     TrevixKit::GitStatus status;
-    status.branch = "main";
-    status.upstream = "origin/main";
+    status.branch = outsideName("main");
+    status.upstream = outsideName("origin/main");
     git->status.set(status);
     git->state.set(GitModel::State::ready);
     auto* column = new QVBoxLayout(window);

@@ -329,6 +329,7 @@ TEST(OutsideTextInWindow, SentencesAroundOutsideNamesHoldNoControlRaw)
         {"opened message", [&] { return logOpenedText(received); }},
         {"refused handshake's body", [&] { return handshakeBodyText(name); }},
         {"close reason", [&] { return TrevixKit::ConnectionEnding::byServer(4001, name).text(); }},
+        {"topic's chip", [&] { return logLabelChip(TrevixKit::MessageLabel::topic(name)).text; }},
         {"mock's answer", [&] { return TrevixMock::MockText::answerLabel("200", TrevixMock::MockAnswer::Body::example(name)); }},
     };
     for (const auto& [place, text] : cases) {
