@@ -103,10 +103,19 @@ Stage::~Stage()
 namespace {
 
 // The names a space's files bring, hostile when scenes are built so (see outsideName).
+void makeNamesOutside(std::vector<TrevixKit::KeyValue>& values)
+{
+    for (auto& value : values)
+        value.key = outsideName(value.key);
+}
+
 void makeNamesOutside(std::vector<TrevixKit::Item>& items)
 {
     for (auto& item : items) {
         item.name = outsideName(item.name);
+        makeNamesOutside(item.variables);
+        if (item.request)
+            makeNamesOutside(item.request->headers);
         if (item.children)
             makeNamesOutside(*item.children);
     }
@@ -124,6 +133,7 @@ void Stage::seed(const TrevixKit::Collection& collection)
     }
     TrevixKit::Collection outside = collection;
     outside.name = outsideName(outside.name);
+    makeNamesOutside(outside.variables);
     makeNamesOutside(outside.items);
     writer.save(outside, true);
 }
@@ -134,6 +144,7 @@ void Stage::seedEnvironment(const TrevixKit::VariableEnvironment& environment)
     writer.load();
     TrevixKit::VariableEnvironment outside = environment;
     outside.name = outsideName(outside.name);
+    makeNamesOutside(outside.values);
     writer.saveEnvironment(outside, true);
 }
 
