@@ -3,6 +3,7 @@
 #include <mock/MockPreferences.h>
 #include <mock/MockProblem.h>
 #include <platform/ByteCount.h>
+#include <platform/OutsideMarks.h>
 #include <platform/PercentEncoding.h>
 #include <platform/Text.h>
 #include <platform/Translate.h>
@@ -17,6 +18,13 @@ namespace TrevixMock::MockText {
 using KelvorPlatform::tr;
 
 namespace {
+
+// Names and paths from the file or the request inside the mock's sentences: their controls as
+// marks, isolated from the words around them.
+std::string shown(std::string_view text)
+{
+    return KelvorPlatform::markedName(text);
+}
 
 std::string errorCount(std::size_t count)
 {
@@ -35,7 +43,7 @@ std::string bodyText(const MockAnswer::Body& body)
     switch (body.kind()) {
     case MockAnswer::Body::Kind::example:
         if (body.exampleName())
-            return tr("example \u00ab%1\u00bb", {*body.exampleName()});
+            return tr("example \u00ab%1\u00bb", {shown(*body.exampleName())});
         return tr("the file\u2019s example");
     case MockAnswer::Body::Kind::schema:
         return tr("built from the schema");
@@ -50,21 +58,21 @@ std::string noteSentence(const MockNote& note)
     if (const auto* status = note.as<MockNote::StatusNotInFile>()) {
         const auto code = std::to_string(status->code);
         if (status->stoodIn)
-            return tr("The file has no %1 response: %2 stood in.", {code, *status->stoodIn});
+            return tr("The file has no %1 response: %2 stood in.", {code, shown(*status->stoodIn)});
         return tr("The file has no %1 response: the mock sent %2 with a note in the body.", {code, code});
     }
     if (const auto* example = note.as<MockNote::ExampleNotInFile>()) {
         if (example->available.empty())
-            return tr("The file has no example \u00ab%1\u00bb: the usual body went instead.", {example->name});
+            return tr("The file has no example \u00ab%1\u00bb: the usual body went instead.", {shown(example->name)});
         std::vector<std::string> quoted;
         for (const auto& name : example->available)
-            quoted.push_back("\u00ab" + name + "\u00bb");
-        return tr("The file has no example \u00ab%1\u00bb, only %2: the usual body went instead.", {example->name, boost::algorithm::join(quoted, ", ")});
+            quoted.push_back("\u00ab" + shown(name) + "\u00bb");
+        return tr("The file has no example \u00ab%1\u00bb, only %2: the usual body went instead.", {shown(example->name), boost::algorithm::join(quoted, ", ")});
     }
     if (const auto* gone = note.as<MockNote::ForcedAnswerGone>())
         return tr("The answer forced in the tab, %1, isn\u2019t in the file anymore.", {label(gone->answer)});
     if (const auto* external = note.as<MockNote::ExternalExampleSkipped>())
-        return tr("The example \u00ab%1\u00bb is only a link (externalValue), which the mock never fetches.", {external->name});
+        return tr("The example \u00ab%1\u00bb is only a link (externalValue), which the mock never fetches.", {shown(external->name)});
     if (note.is<MockNote::HeadAsGet>())
         return tr("The file has no HEAD for this path: it answered as GET, without the body.");
     return {};
@@ -76,7 +84,7 @@ std::string answeredExplanation(const MockAnswered& answered)
     const auto answerLabelText = label(answered.answer);
     switch (answered.choice) {
     case MockAnswered::Choice::forced:
-        sentences.push_back(tr("You chose %1 for %2 in the mock\u2019s Operations.", {answerLabelText, answered.operation}));
+        sentences.push_back(tr("You chose %1 for %2 in the mock\u2019s Operations.", {answerLabelText, shown(answered.operation)}));
         break;
     case MockAnswered::Choice::requested:
         sentences.push_back(tr("The request asked for %1, with Prefer or ?__code= and ?__example=.", {answerLabelText}));
@@ -84,9 +92,9 @@ std::string answeredExplanation(const MockAnswered& answered)
     case MockAnswered::Choice::automatic:
         if (answered.hasNote<MockNote::NoSuccessResponse>())
             sentences.push_back(
-                tr("Automatic: %1 has no 2xx response in the file, so %2 stood in.", {answered.operation, answerLabelText}));
+                tr("Automatic: %1 has no 2xx response in the file, so %2 stood in.", {shown(answered.operation), answerLabelText}));
         else
-            sentences.push_back(tr("Automatic: the lowest 2xx response of %1, %2.", {answered.operation, answerLabelText}));
+            sentences.push_back(tr("Automatic: the lowest 2xx response of %1, %2.", {shown(answered.operation), answerLabelText}));
         break;
     }
     if (answered.answer.body.kind() == MockAnswer::Body::Kind::schema)
@@ -142,7 +150,7 @@ std::string version(const std::string& version)
 std::string summary(const MockOutcome& outcome)
 {
     if (const auto* wrong = outcome.as<MockOutcome::MethodNotAllowed>())
-        return tr("Only %1 on this path", {boost::algorithm::join(wrong->allowed, ", ")});
+        return tr("Only %1 on this path", {shown(boost::algorithm::join(wrong->allowed, ", "))});
     if (outcome.is<MockOutcome::Unauthorized>())
         return tr("No credentials: the file asks for them");
     if (outcome.is<MockOutcome::NotAcceptable>())
@@ -193,25 +201,25 @@ std::string explanation(const MockCall& call)
     const auto& outcome = call.outcome;
     const auto path = splitTarget(call.request.target).path;
     if (const auto* wrong = outcome.as<MockOutcome::MethodNotAllowed>())
-        return tr("%1 is in the file only for %2. The answer says so in its Allow header.", {path, boost::algorithm::join(wrong->allowed, ", ")});
+        return tr("%1 is in the file only for %2. The answer says so in its Allow header.", {shown(path), shown(boost::algorithm::join(wrong->allowed, ", "))});
     if (const auto* unauthorized = outcome.as<MockOutcome::Unauthorized>())
-        return tr("The file protects %1 and the request has no credentials. Any value works in the mock.", {unauthorized->operation}) + " " +
+        return tr("The file protects %1 and the request has no credentials. Any value works in the mock.", {shown(unauthorized->operation)}) + " " +
                (unauthorized->fromFile ? tr("The body is the file\u2019s 401.") : tr("The body says what to send."));
     if (const auto* notAcceptable = outcome.as<MockOutcome::NotAcceptable>())
         return tr("The request\u2019s Accept header rules out every type %1 answers with: %2.",
-                  {notAcceptable->operation, boost::algorithm::join(notAcceptable->available, ", ")});
+                  {shown(notAcceptable->operation), shown(boost::algorithm::join(notAcceptable->available, ", "))});
     if (const auto* invalid = outcome.as<MockOutcome::InvalidRequest>()) {
         bool mediaType = false;
         for (const auto& violation : invalid->violations)
             mediaType = mediaType || violation.kind.kind() == Davazure::OpenAPIViolation::Kind::Case::mediaType;
-        std::string text = mediaType ? tr("The body\u2019s Content-Type isn\u2019t one %1 takes.", {invalid->operation})
+        std::string text = mediaType ? tr("The body\u2019s Content-Type isn\u2019t one %1 takes.", {shown(invalid->operation)})
                                      : tr("\u00ab" "Check requests against the file\u00bb is on, and the request doesn\u2019t match the file for %1.",
-                                          {invalid->operation});
+                                          {shown(invalid->operation)});
         text += "\n";
         for (std::size_t index = 0; index < invalid->violations.size(); ++index) {
             if (index)
                 text += "\n";
-            text += "\u2022 " + invalid->violations[index].at + " " + invalid->violations[index].message;
+            text += "\u2022 " + shown(invalid->violations[index].at) + " " + KelvorPlatform::markedText(invalid->violations[index].message);
         }
         text += "\n" + tr("Turn the check off to get the file\u2019s answer anyway.");
         return text;
@@ -223,7 +231,7 @@ std::string explanation(const MockCall& call)
     if (outcome.is<MockOutcome::Preflight>())
         return tr("A browser asked whether a page may call the mock. CORS lets every page do so, and this answer doesn\u2019t wait for "
                   "the delay.");
-    return tr("No operation in the file matches %1 %2. The answer lists the ones there are.", {call.request.method, path});
+    return tr("No operation in the file matches %1 %2. The answer lists the ones there are.", {shown(call.request.method), shown(path)});
 }
 
 std::optional<std::string> client(const MockRequest& request)

@@ -12,7 +12,7 @@
 #include <TrevixKit/connections/MQTTBuilding.h>
 #include <TrevixKit/connections/SocketIOAddress.h>
 #include <TrevixKit/execution/CurlURL.h>
-#include <platform/BidiIsolation.h>
+#include <platform/OutsideMarks.h>
 #include <platform/Base64.h>
 #include <platform/PercentEncoding.h>
 #include <platform/Text.h>
@@ -91,7 +91,7 @@ SocketIOEmit ConnectionBuilder::emit(const ConnectionMessage& message, const Var
         throw ConnectionError::invalidMessage(tr("Enter the event\u2019s name."));
     if (SocketIO::reservedEvents().contains(name))
         throw ConnectionError::invalidMessage(
-            tr("\u201C%1\u201D is reserved by Socket.IO: the server would close the connection. Use another name.", {KelvorPlatform::bidiIsolated(name)}));
+            tr("\u201C%1\u201D is reserved by Socket.IO: the server would close the connection. Use another name.", {KelvorPlatform::markedName(name)}));
 
     // 4. The arguments; n counts skipped ones too.
     SocketIOEmit emit;

@@ -1,7 +1,7 @@
 #include <TrevixKit/connections/ConnectionError.h>
 #include <TrevixKit/connections/ConnectionKindRules.h>
 
-#include <platform/BidiIsolation.h>
+#include <platform/OutsideMarks.h>
 #include <platform/Translate.h>
 
 #include <algorithm>
@@ -30,13 +30,13 @@ std::string ConnectionError::description() const
     case Kind::invalidURL:
         if (m_value.empty())
             return tr("Enter an address to connect to.");
-        return tr("\u201C%1\u201D is not a valid address.", {KelvorPlatform::bidiIsolated(m_value)});
+        return tr("\u201C%1\u201D is not a valid address.", {KelvorPlatform::markedName(m_value)});
     case Kind::wrongScheme: {
         std::vector<std::string> schemes;
         for (auto scheme : ConnectionKindRules::schemes(m_connectionKind))
             schemes.push_back(std::string(scheme) + "://");
         std::sort(schemes.begin(), schemes.end());
-        return tr("%1 can\u2019t use \u201C%2://\u201D. Use %3.", {Connection::title(m_connectionKind), KelvorPlatform::bidiIsolated(m_value), alternativesList(schemes)});
+        return tr("%1 can\u2019t use \u201C%2://\u201D. Use %3.", {Connection::title(m_connectionKind), KelvorPlatform::markedName(m_value), alternativesList(schemes)});
     }
     case Kind::invalidMessage:
         return m_value;

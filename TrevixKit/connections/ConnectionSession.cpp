@@ -1,7 +1,7 @@
 #include <TrevixKit/connections/ConnectionSession.h>
 
 #include <TrevixKit/connections/MQTTBuilding.h>
-#include <platform/BidiIsolation.h>
+#include <platform/OutsideMarks.h>
 #include <platform/Translate.h>
 
 #include <cmath>
@@ -209,7 +209,7 @@ void ConnectionSession::connect(ResolvedConnection r)
 
     if (!m_resolved->grpc) {
         setCall(std::nullopt);
-        line(LogEntry::Kind::event, tr("Connecting to %1\u2026", {KelvorPlatform::bidiIsolated(displayURL())}));
+        line(LogEntry::Kind::event, tr("Connecting to %1\u2026", {KelvorPlatform::markedName(displayURL())}));
     } else {
         const auto& g = *m_resolved->grpc;
         CallResult call;
@@ -217,8 +217,8 @@ void ConnectionSession::connect(ResolvedConnection r)
         call.kind = g.kind;
         call.startedAt = Clock::now();
         setCall(std::move(call));
-        line(LogEntry::Kind::event, tr("Call started \u00B7 ") + (g.path.empty() ? std::string() : KelvorPlatform::bidiIsolated(g.path.substr(1))),
-             {title(g.kind), KelvorPlatform::bidiIsolated(displayURL())});
+        line(LogEntry::Kind::event, tr("Call started \u00B7 ") + (g.path.empty() ? std::string() : KelvorPlatform::markedName(g.path.substr(1))),
+             {title(g.kind), KelvorPlatform::markedName(displayURL())});
         if (g.request) {
             setSent(m_sent + 1);
             m_log.append(LogEntry::Kind::sent, g.request->json, false, static_cast<std::int64_t>(g.request->bytes.size()),
@@ -423,7 +423,7 @@ void ConnectionSession::handle(TransportEvent event, int n)
                 if (m_resolved && !m_resolved->grpc) {
                     const std::string text = n > 0 ? tr("Connected again on try %1 of %2",
                                                         {std::to_string(n), std::to_string(m_resolved->settings.reconnectTries)})
-                                                   : tr("Connected to %1", {KelvorPlatform::bidiIsolated(displayURL())});
+                                                   : tr("Connected to %1", {KelvorPlatform::markedName(displayURL())});
                     line(LogEntry::Kind::event, text, std::move(e.details), std::move(e.response));
                     if (onOpen)
                         onOpen(*m_resolved, n > 0);
@@ -439,7 +439,7 @@ void ConnectionSession::handle(TransportEvent event, int n)
                     if (wasOpen) {
                         std::vector<std::string> details;
                         if (c.reason)
-                            details.push_back(*c.reason);
+                            details.push_back(KelvorPlatform::markedText(*c.reason));
                         line(LogEntry::Kind::error, text, std::move(details));
                         scheduleReconnect(0);
                     } else {
@@ -464,7 +464,7 @@ void ConnectionSession::handle(TransportEvent event, int n)
                     if (!c.trailers.empty()) {
                         std::string trailers = tr("Trailers: ");
                         for (std::size_t i = 0; i < c.trailers.size(); ++i)
-                            trailers += (i ? ", " : "") + c.trailers[i].name + " " + c.trailers[i].value;
+                            trailers += (i ? ", " : "") + KelvorPlatform::markedName(c.trailers[i].name + " " + c.trailers[i].value);
                         details.push_back(trailers);
                     }
                     line(status.code != 0 ? LogEntry::Kind::error : LogEntry::Kind::event,

@@ -1,7 +1,7 @@
 #include <TrevixKit/connections/GRPCCall.h>
 
 #include <TrevixKit/connections/Hash.h>
-#include <platform/BidiIsolation.h>
+#include <platform/OutsideMarks.h>
 #include <platform/Translate.h>
 
 #include <array>
@@ -69,7 +69,7 @@ std::string GRPCStatus::summary() const
 {
     std::string text = codeText();
     if (message && !message->empty())
-        text += " \u00B7 \u201C" + KelvorPlatform::bidiIsolated(*message) + "\u201D";
+        text += " \u00B7 \u201C" + KelvorPlatform::markedName(*message) + "\u201D";
     return text;
 }
 

@@ -4,7 +4,7 @@
 #include <TrevixKit/connections/ConnectionError.h>
 #include <TrevixKit/connections/ConnectionPayload.h>
 #include <TrevixKit/connections/ConnectionText.h>
-#include <platform/BidiIsolation.h>
+#include <platform/OutsideMarks.h>
 #include <platform/ByteCount.h>
 #include <platform/Text.h>
 #include <platform/Translate.h>
@@ -169,7 +169,7 @@ MQTTPublish publish(const ConnectionMessage& message, const VariableContext& var
                 result.correlationData ? static_cast<std::int64_t>(result.correlationData->size()) : 0);
     for (const auto& property : result.userProperties) {
         const auto longest = static_cast<std::int64_t>(std::max(property.name.size(), property.value.size()));
-        checkLength(tr("The user property \u201C%1\u201D", {KelvorPlatform::bidiIsolated(namePrefix(property.name, 40))}), longest);
+        checkLength(tr("The user property \u201C%1\u201D", {KelvorPlatform::markedName(namePrefix(property.name, 40))}), longest);
     }
     return result;
 }
@@ -188,9 +188,9 @@ std::vector<std::string> logDetails(const MQTTPublish& publish)
     if (publish.duplicate)
         lines.push_back(tr("sent again by the broker"));
     if (publish.contentType)
-        lines.push_back(tr("Content type %1", {KelvorPlatform::bidiIsolated(*publish.contentType)}));
+        lines.push_back(tr("Content type %1", {KelvorPlatform::markedName(*publish.contentType)}));
     if (publish.responseTopic)
-        lines.push_back(tr("Response topic %1", {KelvorPlatform::bidiIsolated(*publish.responseTopic)}));
+        lines.push_back(tr("Response topic %1", {KelvorPlatform::markedName(*publish.responseTopic)}));
     if (publish.correlationData) {
         const std::string_view text(reinterpret_cast<const char*>(publish.correlationData->data()),
                                     publish.correlationData->size());

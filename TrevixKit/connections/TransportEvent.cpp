@@ -2,7 +2,7 @@
 
 #include <TrevixKit/connections/Hash.h>
 #include <TrevixKit/execution/HTTPStatus.h>
-#include <platform/BidiIsolation.h>
+#include <platform/OutsideMarks.h>
 #include <platform/Translate.h>
 
 namespace TrevixKit {
@@ -21,7 +21,7 @@ std::string ConnectionEnding::text() const
         if (m_code)
             text += " \u00B7 " + std::to_string(*m_code);
         if (m_text && !m_text->empty())
-            text += " \u00B7 \u201C" + KelvorPlatform::bidiIsolated(*m_text) + "\u201D";
+            text += " \u00B7 \u201C" + KelvorPlatform::markedName(*m_text) + "\u201D";
         return text;
     }
     case Kind::failed: return m_text.value_or("");

@@ -1,6 +1,6 @@
 #include <TrevixKit/execution/RequestError.h>
 
-#include <platform/BidiIsolation.h>
+#include <platform/OutsideMarks.h>
 #include <platform/Translate.h>
 
 namespace TrevixKit {
@@ -44,19 +44,19 @@ std::string RequestError::description() const
     case Kind::invalidURL:
         if (m_text.empty())
             return tr("Enter a URL to send the request.");
-        return replaceFirst(tr("“%1” is not a valid URL."), "%1", KelvorPlatform::bidiIsolated(m_text));
+        return replaceFirst(tr("“%1” is not a valid URL."), "%1", KelvorPlatform::markedName(m_text));
     case Kind::missingFile:
-        return replaceFirst(tr("The file “%1” can’t be read. Choose it again."), "%1", KelvorPlatform::bidiIsolated(lastPathComponent(m_text)));
+        return replaceFirst(tr("The file “%1” can’t be read. Choose it again."), "%1", KelvorPlatform::markedName(lastPathComponent(m_text)));
     case Kind::invalidMethod:
-        return replaceFirst(tr("“%1” is not a valid HTTP method."), "%1", KelvorPlatform::bidiIsolated(m_text));
+        return replaceFirst(tr("“%1” is not a valid HTTP method."), "%1", KelvorPlatform::markedName(m_text));
     case Kind::invalidHeaderName:
-        return replaceFirst(tr("“%1” is not a valid header name."), "%1", KelvorPlatform::bidiIsolated(m_text));
+        return replaceFirst(tr("“%1” is not a valid header name."), "%1", KelvorPlatform::markedName(m_text));
     case Kind::invalidHeaderValue:
         return replaceFirst(tr("The value of the header “%1” contains a line break or a NUL character."), "%1",
-                            KelvorPlatform::bidiIsolated(m_text));
+                            KelvorPlatform::markedName(m_text));
     case Kind::invalidPartContentType:
         return replaceFirst(tr("The content type of the form field “%1” contains a line break or a NUL character."), "%1",
-                            KelvorPlatform::bidiIsolated(m_text));
+                            KelvorPlatform::markedName(m_text));
     }
     return {};
 }

@@ -3,7 +3,7 @@
 #include <TrevixKit/execution/ScriptEngine.h>
 #include <TrevixKit/execution/ScriptWorker.h>
 #include <TrevixKit/model/JSONWriter.h>
-#include <platform/BidiIsolation.h>
+#include <platform/OutsideMarks.h>
 #include <platform/Translate.h>
 #include <platform/WorkerPool.h>
 
@@ -331,7 +331,7 @@ ScriptOutput ScriptRunner::run(const std::vector<std::string>& scripts, const Sc
     };
     // Results that cannot be read are an error of the run, never a run without tests.
     const auto unreadable = [&](const std::string& detail) {
-        output.error = KelvorPlatform::tr("The results of the %1 couldn’t be read: %2", {name, KelvorPlatform::bidiIsolated(detail)});
+        output.error = KelvorPlatform::tr("The results of the %1 couldn’t be read: %2", {name, KelvorPlatform::markedName(detail)});
         return finish(output);
     };
     if (outcome.readBackError)
@@ -363,7 +363,7 @@ ScriptOutput ScriptRunner::run(const std::vector<std::string>& scripts, const Sc
         }
     }
     if (const JSONValue* error = results->member("error"); error && error->isString())
-        output.error = KelvorPlatform::tr("There was an error in the %1: %2", {name, KelvorPlatform::bidiIsolated(*error->asString())});
+        output.error = KelvorPlatform::tr("There was an error in the %1: %2", {name, KelvorPlatform::markedName(*error->asString())});
     finish(output);
     if (outOfMemory)
         return output;

@@ -10,7 +10,7 @@
 #include <TrevixKit/v3/CollectionV3.h>
 #include <TrevixKit/v3/YAML.h>
 #include <json/JSONWriter.h>
-#include <platform/BidiIsolation.h>
+#include <platform/OutsideMarks.h>
 #include <platform/Base64.h>
 #include <platform/Text.h>
 #include <platform/Translate.h>
@@ -270,9 +270,9 @@ std::string FileNotMerged::description() const
 {
     switch (m_kind) {
     case Kind::tooLarge:
-        return KelvorPlatform::tr("“%1” is too large to merge: it holds more than 64 MiB.", {KelvorPlatform::bidiIsolated(m_path)});
+        return KelvorPlatform::tr("“%1” is too large to merge: it holds more than 64 MiB.", {KelvorPlatform::markedName(m_path)});
     case Kind::unreadable:
-        return KelvorPlatform::tr("“%1” couldn’t be read, so it couldn’t be merged.", {KelvorPlatform::bidiIsolated(m_path)});
+        return KelvorPlatform::tr("“%1” couldn’t be read, so it couldn’t be merged.", {KelvorPlatform::markedName(m_path)});
     }
     return {};
 }

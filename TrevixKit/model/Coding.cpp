@@ -1,6 +1,6 @@
 #include <TrevixKit/model/Coding.h>
 
-#include <platform/BidiIsolation.h>
+#include <platform/OutsideMarks.h>
 #include <platform/Translate.h>
 
 #include <cmath>
@@ -19,7 +19,7 @@ DecodingError DecodingError::typeMismatchSaying(std::string detail)
 
 DecodingError DecodingError::keyNotFound(std::string key)
 {
-    DecodingError error(Kind::keyNotFound, "No value for the member \u201C" + KelvorPlatform::bidiIsolated(key) + "\u201D.");
+    DecodingError error(Kind::keyNotFound, "No value for the member \u201C" + KelvorPlatform::markedName(key) + "\u201D.");
     return error;
 }
 

@@ -3,7 +3,7 @@
 #include <TrevixKit/model/Coding.h>
 #include <TrevixKit/model/Hashing.h>
 #include <TrevixKit/model/Lossy.h>
-#include <platform/BidiIsolation.h>
+#include <platform/OutsideMarks.h>
 #include <platform/Text.h>
 #include <platform/Translate.h>
 
@@ -29,9 +29,9 @@ std::string Collection::FormatError::description() const
 {
     switch (m_kind) {
     case Kind::unsupportedSchema:
-        return KelvorPlatform::tr("This collection uses an older format (%1). Export it again as Collection v2.1.", {KelvorPlatform::bidiIsolated(m_text)});
+        return KelvorPlatform::tr("This collection uses an older format (%1). Export it again as Collection v2.1.", {KelvorPlatform::markedName(m_text)});
     case Kind::unreadableItem:
-        return KelvorPlatform::tr("Item %1 of the collection can\u2019t be read. Fix it in a text editor.", {KelvorPlatform::bidiIsolated(m_text)});
+        return KelvorPlatform::tr("Item %1 of the collection can\u2019t be read. Fix it in a text editor.", {KelvorPlatform::markedName(m_text)});
     }
     return {};
 }

@@ -5,7 +5,7 @@
 #include <TrevixKit/model/JSONSource.h>
 #include <TrevixKit/model/JSONWriter.h>
 #include <TrevixKit/model/StableID.h>
-#include <platform/BidiIsolation.h>
+#include <platform/OutsideMarks.h>
 #include <platform/Text.h>
 #include <platform/Translate.h>
 
@@ -31,13 +31,13 @@ std::string CollectionFile::UnreadableRows::description() const
     switch (m_what) {
     case What::variables:
         return tr("A variable of \u201C%1\u201D can\u2019t be read, so its variables can\u2019t change here. Fix the file in a text editor.",
-                  {KelvorPlatform::bidiIsolated(*m_itemName)});
+                  {KelvorPlatform::markedName(*m_itemName)});
     case What::scripts:
         return tr("A script of \u201C%1\u201D can\u2019t be read, so its scripts can\u2019t change here. Fix the file in a text editor.",
-                  {KelvorPlatform::bidiIsolated(*m_itemName)});
+                  {KelvorPlatform::markedName(*m_itemName)});
     case What::rows:
         return tr("An entry of \u201C%1\u201D in \u201C%2\u201D can\u2019t be read, so that list can\u2019t change here. Fix the file in a text editor.",
-                  {KelvorPlatform::bidiIsolated(m_field), KelvorPlatform::bidiIsolated(*m_itemName)});
+                  {KelvorPlatform::markedName(m_field), KelvorPlatform::markedName(*m_itemName)});
     }
     return {};
 }

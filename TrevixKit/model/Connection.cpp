@@ -5,7 +5,7 @@
 #include <TrevixKit/model/Coding.h>
 #include <TrevixKit/model/Hashing.h>
 #include <TrevixKit/model/SettledRows.h>
-#include <platform/BidiIsolation.h>
+#include <platform/OutsideMarks.h>
 #include <platform/Text.h>
 #include <platform/Translate.h>
 
@@ -190,7 +190,7 @@ static ConnectionMessage::Format decodeFormat(const JSONValue& json)
         return ConnectionMessage::Format::text;
     auto format = ConnectionMessage::formatFrom(*text);
     if (!format)
-        throw DecodingError::dataCorrupted("Unknown message format \u201C" + KelvorPlatform::bidiIsolated(*text) + "\u201D.").under("format");
+        throw DecodingError::dataCorrupted("Unknown message format \u201C" + KelvorPlatform::markedName(*text) + "\u201D.").under("format");
     return *format;
 }
 
@@ -201,7 +201,7 @@ static ConnectionMessage::Encoding decodeEncoding(const JSONValue& json)
         return ConnectionMessage::Encoding::hex;
     auto encoding = ConnectionMessage::encodingFrom(*text);
     if (!encoding)
-        throw DecodingError::dataCorrupted("Unknown message encoding \u201C" + KelvorPlatform::bidiIsolated(*text) + "\u201D.").under("encoding");
+        throw DecodingError::dataCorrupted("Unknown message encoding \u201C" + KelvorPlatform::markedName(*text) + "\u201D.").under("encoding");
     return *encoding;
 }
 

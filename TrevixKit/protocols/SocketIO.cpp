@@ -1,6 +1,7 @@
 #include <TrevixKit/protocols/SocketIO.h>
 
 #include <TrevixKit/model/JSONSource.h>
+#include <platform/OutsideMarks.h>
 #include <platform/Text.h>
 #include <platform/Translate.h>
 
@@ -346,7 +347,7 @@ Reason reason(const Packet& packet)
         if (auto message = root.member("message"); message && message->kind() == JSONSource::Kind::string)
             result.text = message->string();
         if (auto data = root.member("data"))
-            result.details.push_back("data: " + std::string(data->rawText()));
+            result.details.push_back("data: " + KelvorPlatform::markedText(data->rawText()));
         return result;
     }
     case JSONSource::Kind::string:

@@ -5,7 +5,7 @@
 #include <TrevixKit/model/JSONWriter.h>
 #include <TrevixKit/storage/RepoFiles.h>
 #include <TrevixKit/storage/SpaceFileData.h>
-#include <platform/BidiIsolation.h>
+#include <platform/OutsideMarks.h>
 #include <platform/AppPaths.h>
 #include <platform/Files.h>
 #include <platform/Text.h>
@@ -29,7 +29,7 @@ std::string WorkspaceFiles::ChangedOnDisk::description() const
     for (const auto& path : paths) {
         if (!joined.empty())
             joined += ", ";
-        joined += KelvorPlatform::bidiIsolated(path);
+        joined += KelvorPlatform::markedName(path);
     }
     return KelvorPlatform::tr("Some files changed on disk while KelvorTrevix was saving: %1.", {joined});
 }

@@ -4,7 +4,7 @@
 #include <TrevixKit/model/URLParts.h>
 #include <TrevixKit/connections/MQTTBuilding.h>
 #include <TrevixKit/transports/TransportText.h>
-#include <platform/BidiIsolation.h>
+#include <platform/OutsideMarks.h>
 #include <platform/ByteCount.h>
 #include <platform/Error.h>
 #include <platform/ErrorText.h>
@@ -490,9 +490,9 @@ Task<void> MQTTTransport::handle(MQTTConnack connack)
         if (m_version == MQTT::Version::v5)
             refusal += " (0x" + hexCode(code) + ")";
         if (connack.reasonString)
-            refusal += " · " + KelvorPlatform::bidiIsolated(*connack.reasonString);
+            refusal += " · " + KelvorPlatform::markedName(*connack.reasonString);
         if (connack.serverReference)
-            refusal += " · " + tr("use %1", {KelvorPlatform::bidiIsolated(*connack.serverReference)});
+            refusal += " · " + tr("use %1", {KelvorPlatform::markedName(*connack.serverReference)});
         finish(TransportEvent::failed(tr("The broker refused the connection: ") + refusal, {}, {}, true), true);
         co_return;
     }
@@ -526,9 +526,9 @@ std::vector<std::string> MQTTTransport::openedDetails(const MQTTConnack& connack
     else
         lines.push_back(tr("keep alive %1 s, set by the broker", {std::to_string(keepAlive)}));
     if (connack.assignedClientIdentifier)
-        lines.push_back(tr("Client ID %1, given by the broker", {KelvorPlatform::bidiIsolated(*connack.assignedClientIdentifier)}));
+        lines.push_back(tr("Client ID %1, given by the broker", {KelvorPlatform::markedName(*connack.assignedClientIdentifier)}));
     else
-        lines.push_back(tr("Client ID %1", {KelvorPlatform::bidiIsolated(m_connect.clientID)}));
+        lines.push_back(tr("Client ID %1", {KelvorPlatform::markedName(m_connect.clientID)}));
     if (m_maximumPacketSize)
         lines.push_back(tr("largest message %1", {KelvorPlatform::formatByteCount(*m_maximumPacketSize, KelvorPlatform::ByteUnits::decimal)}));
     if (m_maximumQoS == 0 || m_maximumQoS == 1)
@@ -797,7 +797,7 @@ void MQTTTransport::complete(const MQTTAck& ack, const std::string& packetName)
     if (isFailureCode(ack.reason)) {
         std::string refusal = MQTT::reasonText(ack.reason, m_version, false) + " (" + packetName + " 0x" + hexCode(ack.reason) + ")";
         if (ack.reasonString)
-            refusal += " · " + KelvorPlatform::bidiIsolated(*ack.reasonString);
+            refusal += " · " + KelvorPlatform::markedName(*ack.reasonString);
         settle(publish.done, std::make_exception_ptr(
                                  ConnectionError::invalidMessage(tr("The broker didn’t accept the message: ") + refusal)));
         return;
@@ -852,12 +852,12 @@ Task<void> MQTTTransport::timedOut(std::uint16_t id)
             filters.push_back(subscription.filter);
         }
         yield(TransportEvent::note(LogEntryKind::error,
-                                   tr("No answer to the subscription to %1 within %2 s.", {KelvorPlatform::bidiIsolated(joined(filters, ", ")), seconds})));
+                                   tr("No answer to the subscription to %1 within %2 s.", {KelvorPlatform::markedName(joined(filters, ", ")), seconds})));
     } else if (auto* unsubscribe = std::get_if<UnsubscribeWait>(&pending)) {
         for (const auto& filter : unsubscribe->filters)
             m_subscribed.erase(filter);
         yield(TransportEvent::note(LogEntryKind::error,
-                                   tr("No answer to unsubscribing from %1 within %2 s.", {KelvorPlatform::bidiIsolated(joined(unsubscribe->filters, ", ")), seconds})));
+                                   tr("No answer to unsubscribing from %1 within %2 s.", {KelvorPlatform::markedName(joined(unsubscribe->filters, ", ")), seconds})));
     }
     if (m_phase == Phase::open && !hasSubscriptionRequests())
         co_await syncSubscriptions();
@@ -957,7 +957,7 @@ std::optional<Bytes> MQTTTransport::subscribeRequest(std::vector<MQTTSubscriptio
     for (const auto& subscription : subscriptions) {
         if (auto problem = MQTTTopic::filterProblem(subscription.filter)) {
             m_refused[subscription.filter] = subscription.qos;
-            yield(TransportEvent::note(LogEntryKind::error, tr("Not subscribed to “%1”: %2", {KelvorPlatform::bidiIsolated(subscription.filter), *problem})));
+            yield(TransportEvent::note(LogEntryKind::error, tr("Not subscribed to “%1”: %2", {KelvorPlatform::markedName(subscription.filter), *problem})));
             continue;
         }
         const bool already = std::any_of(request.begin(), request.end(),
@@ -1005,15 +1005,15 @@ Task<void> MQTTTransport::handleSuback(std::uint16_t id, std::optional<std::stri
                 m_refused[filter] = qos;
                 std::string reason = m_version == MQTT::Version::v311 ? tr("refused by the broker") : MQTT::reasonText(code, m_version, false);
                 if (reasonString)
-                    reason += " · " + KelvorPlatform::bidiIsolated(*reasonString);
-                yield(TransportEvent::note(LogEntryKind::error, tr("Not subscribed to %1: %2", {KelvorPlatform::bidiIsolated(filter), reason})));
+                    reason += " · " + KelvorPlatform::markedName(*reasonString);
+                yield(TransportEvent::note(LogEntryKind::error, tr("Not subscribed to %1: %2", {KelvorPlatform::markedName(filter), reason})));
                 continue;
             }
             m_subscribed[filter] = qos;
             if (code == qos)
-                granted.push_back(KelvorPlatform::bidiIsolated(filter) + " (QoS " + std::to_string(code) + ")");
+                granted.push_back(KelvorPlatform::markedName(filter) + " (QoS " + std::to_string(code) + ")");
             else
-                granted.push_back(tr("%1 (QoS %2, asked %3)", {KelvorPlatform::bidiIsolated(filter), std::to_string(code), std::to_string(qos)}));
+                granted.push_back(tr("%1 (QoS %2, asked %3)", {KelvorPlatform::markedName(filter), std::to_string(code), std::to_string(qos)}));
         }
         if (!granted.empty())
             yield(TransportEvent::note(LogEntryKind::event, tr("Subscribed to ") + joined(granted, ", ")));
@@ -1078,9 +1078,9 @@ void MQTTTransport::disconnected(const MQTTDisconnect& disconnect)
 {
     std::string reason = MQTT::reasonText(disconnect.reason, MQTT::Version::v5, false) + " (0x" + hexCode(disconnect.reason) + ")";
     if (disconnect.reasonString)
-        reason += " · " + KelvorPlatform::bidiIsolated(*disconnect.reasonString);
+        reason += " · " + KelvorPlatform::markedName(*disconnect.reasonString);
     if (disconnect.serverReference)
-        reason += " · " + tr("use %1", {KelvorPlatform::bidiIsolated(*disconnect.serverReference)});
+        reason += " · " + tr("use %1", {KelvorPlatform::markedName(*disconnect.serverReference)});
     TransportClosure closure;
     closure.reason = std::move(reason);
     closure.lost = false;

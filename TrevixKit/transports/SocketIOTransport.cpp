@@ -7,7 +7,7 @@
 #include <TrevixKit/model/JSONSource.h>
 #include <TrevixKit/transports/TransportText.h>
 #include <TrevixKit/transports/WebSocketTransport.h>
-#include <platform/BidiIsolation.h>
+#include <platform/OutsideMarks.h>
 #include <platform/ByteCount.h>
 #include <platform/PercentEncoding.h>
 #include <platform/Text.h>
@@ -181,7 +181,7 @@ auto SocketIOTransport::handleSocketEvent(TransportEvent event) -> Awaitable<voi
         } else {
             std::vector<std::string> details;
             if (closed->closure.reason)
-                details.push_back(*closed->closure.reason);
+                details.push_back(KelvorPlatform::markedText(*closed->closure.reason));
             finish(TransportEvent::failed(tr("The server closed the connection before Socket.IO answered."), std::move(details)),
                    false);
         }
@@ -299,7 +299,7 @@ void SocketIOTransport::handlePacket(const SocketIO::Packet& packet, std::int64_
     case SocketIO::PacketType::connectError: {
         const auto reason = SocketIO::reason(packet);
         const std::string nameSpace = m_address ? m_address->nameSpace : "/";
-        finish(TransportEvent::failed(tr("The server refused the namespace \u201C%1\u201D: %2", {KelvorPlatform::bidiIsolated(nameSpace), KelvorPlatform::bidiIsolated(reason.text)}),
+        finish(TransportEvent::failed(tr("The server refused the namespace \u201C%1\u201D: %2", {KelvorPlatform::markedName(nameSpace), KelvorPlatform::markedName(reason.text)}),
                                       reason.details, std::nullopt, true),
                true);
         return;
@@ -331,7 +331,7 @@ void SocketIOTransport::namespaceAccepted(const SocketIO::Packet& packet)
     if (packet.data)
         if (auto json = parsedJSON(*packet.data))
             if (auto sid = json->root().member("sid"); sid && sid->kind() == JSONSource::Kind::string)
-                details.push_back(tr("sid %1", {sid->string()}));
+                details.push_back(tr("sid %1", {KelvorPlatform::markedName(sid->string())}));
     if (m_engine)
         details.push_back(tr("ping every %1", {millisecondsText(m_engine->pingInterval)}));
     yield(TransportEvent::opened(std::move(details), m_handshakeResponse));
@@ -487,7 +487,7 @@ auto SocketIOTransport::explainFailure() -> Awaitable<std::optional<std::string>
     if (auto json = parsedJSON(answer->body)) {
         const auto message = json->root().member("message");
         if (message && message->kind() == JSONSource::Kind::string && json->root().member("code"))
-            co_return tr("The server refused the handshake: %1 (HTTP %2).", {KelvorPlatform::bidiIsolated(message->string()), status});
+            co_return tr("The server refused the handshake: %1 (HTTP %2).", {KelvorPlatform::markedName(message->string()), status});
     }
     if (answer->status == 404)
         co_return tr("No Socket.IO server at %1 on this address. Check the address and Handshake path in Settings.", {path});
@@ -714,7 +714,7 @@ void SocketIOTransport::ackTimedOut(std::int64_t id, double seconds)
         return;
     m_lateAcks[id] = event;
     yield(TransportEvent::note(LogEntryKind::error,
-                               tr("No Ack for \u201C%1\u201D within %2", {KelvorPlatform::bidiIsolated(event), millisecondsText(seconds * 1000)})));
+                               tr("No Ack for \u201C%1\u201D within %2", {KelvorPlatform::markedName(event), millisecondsText(seconds * 1000)})));
 }
 
 // Sleeps until the server's next ping is due at the latest; only the server's pings count.

@@ -3,7 +3,7 @@
 #include <TrevixKit/connections/ConnectionError.h>
 #include <TrevixKit/model/URLParts.h>
 #include <TrevixKit/transports/TransportText.h>
-#include <platform/BidiIsolation.h>
+#include <platform/OutsideMarks.h>
 #include <platform/Error.h>
 #include <platform/StrandExecutor.h>
 #include <platform/Text.h>
@@ -464,7 +464,7 @@ std::string StreamTransport::errorText(const error_code& error, std::string_view
 {
     if (error.category() == asio::error::get_netdb_category() || error.category() == asio::error::get_addrinfo_category()) {
         const std::string_view host = address.substr(0, address.find(':'));
-        return tr("Couldn\u2019t find \u201C%1\u201D. Check the address.", {KelvorPlatform::bidiIsolated(host)});
+        return tr("Couldn\u2019t find \u201C%1\u201D. Check the address.", {KelvorPlatform::markedName(host)});
     }
     if (isPeerClosing(error))
         return brokerEnded();
@@ -485,7 +485,7 @@ std::string StreamTransport::errorText(const error_code& error, std::string_view
         case ECONNREFUSED:
             if (address.empty())
                 return tr("The connection was refused.");
-            return tr("Nothing answers on %1: the connection was refused. Check the address and the port.", {KelvorPlatform::bidiIsolated(address)});
+            return tr("Nothing answers on %1: the connection was refused. Check the address and the port.", {KelvorPlatform::markedName(address)});
         default:
             break;
         }

@@ -12,7 +12,7 @@
 #include <TrevixKit/transports/StrandLoop.h>
 #include <TrevixKit/transports/WebSocketCloseWatch.h>
 #include <TrevixKit/transports/WebSocketWriteJoin.h>
-#include <platform/BidiIsolation.h>
+#include <platform/OutsideMarks.h>
 #include <platform/Base64.h>
 #include <platform/Crypto.h>
 #include <platform/IoRuntime.h>
@@ -427,7 +427,7 @@ void WebSocketTransport::Impl::reportOpen(const websocket::response_type& respon
     std::vector<std::string> details {statusLine(status), elapsedText(startedAt)};
     for (const auto& header : handshake.headers)
         if (KelvorPlatform::asciiEqualIgnoringCase(header.name, "Sec-WebSocket-Protocol")) {
-            details.push_back(tr("subprotocol %1", {KelvorPlatform::bidiIsolated(header.value)}));
+            details.push_back(tr("subprotocol %1", {KelvorPlatform::markedName(header.value)}));
             break;
         }
     yield(TransportEvent::opened(std::move(details), std::move(handshake)));

@@ -5,7 +5,7 @@
 #include <TrevixKit/v3/Comparable.h>
 #include <TrevixKit/v3/EnvironmentV3.h>
 #include <TrevixKit/v3/FileEdit.h>
-#include <platform/BidiIsolation.h>
+#include <platform/OutsideMarks.h>
 #include <platform/Text.h>
 #include <platform/Translate.h>
 
@@ -27,7 +27,7 @@ WriteError WriteError::readsBack(const std::vector<std::string>& fields)
 
 std::string WriteError::description() const
 {
-    return KelvorPlatform::tr("It couldn\u2019t be written as Collection v3: %1.", {KelvorPlatform::bidiIsolated(m_detail)});
+    return KelvorPlatform::tr("It couldn\u2019t be written as Collection v3: %1.", {KelvorPlatform::markedName(m_detail)});
 }
 
 } // namespace CollectionV3

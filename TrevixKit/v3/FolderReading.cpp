@@ -2,7 +2,7 @@
 
 #include <TrevixKit/storage/SpaceLayout.h>
 #include <TrevixKit/v3/YAMLMapping.h>
-#include <platform/BidiIsolation.h>
+#include <platform/OutsideMarks.h>
 #include <platform/ByteCount.h>
 #include <platform/Files.h>
 #include <platform/Text.h>
@@ -281,7 +281,7 @@ const FolderIndex::Entry* FolderIndex::entry(std::string_view folder) const
 std::string FolderTooLarge::description() const
 {
     return KelvorPlatform::tr("The collection folder \u201c%1\u201d is too large to read: its collection files add up to more than %2.",
-                              {KelvorPlatform::bidiIsolated(m_folder.string()), KelvorPlatform::formatByteCount(static_cast<std::int64_t>(m_limit))});
+                              {KelvorPlatform::markedName(m_folder.string()), KelvorPlatform::formatByteCount(static_cast<std::int64_t>(m_limit))});
 }
 
 FolderScan scanFolder(const fs::path& given, const FolderLimits& limits)

@@ -2,7 +2,7 @@
 
 #include <TrevixKit/v3/CollectionV3.h>
 #include <TrevixKit/v3/Comparable.h>
-#include <platform/BidiIsolation.h>
+#include <platform/OutsideMarks.h>
 #include <platform/Error.h>
 #include <platform/Translate.h>
 
@@ -17,7 +17,7 @@ public:
     explicit RecordError(std::string key) : m_key(std::move(key)) {}
     std::string description() const override
     {
-        return KelvorPlatform::tr("The value kept on this computer under “%1” has the wrong type.", {KelvorPlatform::bidiIsolated(m_key)});
+        return KelvorPlatform::tr("The value kept on this computer under “%1” has the wrong type.", {KelvorPlatform::markedName(m_key)});
     }
 
 private:

@@ -5,7 +5,7 @@
 #include <TrevixKit/v3/OnThisMac.h>
 #include <TrevixKit/v3/SavePlan.h>
 #include <TrevixKit/v3/Writing.h>
-#include <platform/BidiIsolation.h>
+#include <platform/OutsideMarks.h>
 #include <platform/AppPaths.h>
 #include <platform/FileOperations.h>
 #include <platform/Files.h>
@@ -281,19 +281,19 @@ std::string TransferError::description() const
     case Kind::notACollection:
         return tr("\u201c%1\u201d isn\u2019t the folder of a Collection v3. Choose a folder with .resources/definition.yaml or "
                   ".request.yaml files in it, such as postman/collections/Orders.",
-                  {KelvorPlatform::bidiIsolated(m_first)});
+                  {KelvorPlatform::markedName(m_first)});
     case Kind::insideCollection:
         return tr("\u201c%1\u201d is a folder of the Collection v3 \u201c%2\u201d. Choose the collection\u2019s own folder.",
-                  {KelvorPlatform::bidiIsolated(m_first), KelvorPlatform::bidiIsolated(m_second)});
+                  {KelvorPlatform::markedName(m_first), KelvorPlatform::markedName(m_second)});
     case Kind::destinationInsideCollection:
         return tr("\u201c%1\u201d is inside the Collection v3 \u201c%2\u201d. Choose a folder outside it, such as postman/collections.",
-                  {KelvorPlatform::bidiIsolated(m_first), KelvorPlatform::bidiIsolated(m_second)});
+                  {KelvorPlatform::markedName(m_first), KelvorPlatform::markedName(m_second)});
     case Kind::folderExists:
         return tr("There\u2019s already a folder named \u201c%1\u201d there. Choose another name: an export never writes over a folder.",
-                  {KelvorPlatform::bidiIsolated(m_first)});
+                  {KelvorPlatform::markedName(m_first)});
     case Kind::unsafeFolderName:
         return tr("\u201c%1\u201d has characters a teammate\u2019s computer may not accept in a folder name. Use \u201c%2\u201d instead.",
-                  {KelvorPlatform::bidiIsolated(m_first), KelvorPlatform::bidiIsolated(m_second)});
+                  {KelvorPlatform::markedName(m_first), KelvorPlatform::markedName(m_second)});
     }
     return {};
 }

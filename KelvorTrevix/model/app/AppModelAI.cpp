@@ -249,7 +249,7 @@ KelvorPlatform::Task<MCPLink::Answer> AppModel::answerAISend(MCPLink::Call call)
     if (const auto* refused = std::get_if<SendOutcome::Refused>(&result.outcome.value)) {
         // Nothing went out; the request the check judged still has its credentials hidden.
         const auto answer = fresh.errorAnswer(refused->message, *checked ? &**checked : nullptr, mask);
-        log(ConsoleLine::Level::info, KelvorPlatform::tr("%1: \u201C%2\u201D not sent. %3", {shownName(call.client), shownName(send.name), isolated(answer.text)}));
+        log(ConsoleLine::Level::info, KelvorPlatform::tr("%1: \u201C%2\u201D not sent. %3", {shownName(call.client), shownName(send.name), shownName(answer.text)}));
         co_return MCPLink::Answer {answer.text, true};
     }
     if (result.outcome.isSkipped())

@@ -214,8 +214,8 @@ KelvorPlatform::Task<bool> AppModel::loadGRPCDefinition(std::shared_ptr<Connecti
         tab->definition.set(std::move(loaded));
         // A whole sentence for each form of the count, so each language says it its own way.
         const std::string name = shownName(tab->name().get());
-        log(ConsoleLine::Level::network, services == 1 ? tr("gRPC “%1”: 1 service from %2", {name, isolated(source)})
-                                                       : tr("gRPC “%1”: %2 services from %3", {name, std::to_string(services), isolated(source)}));
+        log(ConsoleLine::Level::network, services == 1 ? tr("gRPC “%1”: 1 service from %2", {name, shownName(source)})
+                                                       : tr("gRPC “%1”: %2 services from %3", {name, std::to_string(services), shownName(source)}));
         tab->isLoadingDefinition.set(false);
         co_return true;
     } catch (const CancellationError&) {

@@ -151,7 +151,8 @@ std::string logOneLineText(std::string_view text)
         }
     }
     piece(head.size());
-    return line;
+    // A peer's message: its controls as marks, so that none reorders the row.
+    return visibleText(line);
 }
 
 std::string logOpenedText(const LogEntry& entry)
@@ -169,7 +170,11 @@ std::string logOpenedText(const LogEntry& entry)
             ++lines;
         }
     }
-    return TrevixKit::ConnectionLog::cutText(std::string_view(source).substr(0, end), openedBytes);
+    // A CR LF pair shows as the line break it is; every other control as a mark.
+    std::string shown = TrevixKit::ConnectionLog::cutText(std::string_view(source).substr(0, end), openedBytes);
+    for (auto at = shown.find("\r\n"); at != std::string::npos; at = shown.find("\r\n", at))
+        shown.erase(at, 1);
+    return visibleText(shown);
 }
 
 std::string logCopyText(const LogEntry& entry)
@@ -252,7 +257,8 @@ std::optional<LogChip> logTestsChip(const std::vector<TrevixKit::TestResult>& te
 
 LogChip logLabelChip(const TrevixKit::MessageLabel& label)
 {
-    return {label.title(), label.kind == TrevixKit::MessageLabel::Kind::ack ? Shade::green : Shade::primary, {}};
+    // An event's or a topic's name, as the peer sent it.
+    return {visibleText(label.title()), label.kind == TrevixKit::MessageLabel::Kind::ack ? Shade::green : Shade::primary, {}};
 }
 
 // ---- Banner ----
@@ -273,7 +279,7 @@ std::optional<LogBanner> logBanner(const State& state, const std::optional<Trevi
         if (ending.code())
             banner.title += " \u00B7 " + std::to_string(*ending.code());
         if (ending.reason() && !ending.reason()->empty())
-            banner.detail = tr("Reason from the server: \u201C%1\u201D", {isolated(*ending.reason())});
+            banner.detail = tr("Reason from the server: \u201C%1\u201D", {shownName(*ending.reason())});
         return banner;
     }
     case Ending::Kind::call:
@@ -295,7 +301,7 @@ std::optional<LogBanner> logBanner(const State& state, const std::optional<Trevi
 
 std::string handshakeBodyText(const std::string& body)
 {
-    return indentedOrSame(body);
+    return visibleText(indentedOrSame(body));
 }
 
 // ---- Empty state ----

@@ -72,10 +72,12 @@ std::vector<LogFilterOption> logFilterOptions();
 
 // ---- Rows ----
 // One line of at most the text's first 2,000 characters: line breaks of every kind split
-// it, empty pieces go, each piece is trimmed of spaces and tabs, and one space joins them.
+// it, empty pieces go, each piece is trimmed of spaces and tabs, and one space joins them;
+// its controls show as marks.
 std::string logOneLineText(std::string_view text);
 // What an opened message shows: JSON indented by 2 (the text unchanged when it does not
-// parse, and for binary messages), at most 41 lines, at most 65,536 bytes with the cut mark.
+// parse, and for binary messages), at most 41 lines, at most 65,536 bytes with the cut mark,
+// its controls as marks.
 std::string logOpenedText(const TrevixKit::LogEntry&);
 // What Copy puts on the clipboard: the whole text, JSON indented for a text message.
 std::string logCopyText(const TrevixKit::LogEntry&);
@@ -107,7 +109,7 @@ struct LogChip {
 };
 // "✓ 3" in green, or "✗ 2/3" in red with the failed tests' names; none for no tests.
 std::optional<LogChip> logTestsChip(const std::vector<TrevixKit::TestResult>&);
-// The label's title; green for an acknowledgement.
+// The label's title, its controls as marks; green for an acknowledgement.
 LogChip logLabelChip(const TrevixKit::MessageLabel&);
 
 // ---- Banner ----
@@ -123,7 +125,7 @@ struct LogBanner {
 // closed by you or after a call that ended well.
 std::optional<LogBanner> logBanner(const TrevixKit::ConnectionSession::State&,
                                    const std::optional<TrevixKit::HandshakeResponse>& refusal);
-// A handshake body as shown: JSON indented by 2, else unchanged.
+// A handshake body as shown: JSON indented by 2, else unchanged; its controls as marks.
 std::string handshakeBodyText(const std::string& body);
 
 // ---- Empty state ----

@@ -131,7 +131,7 @@ std::shared_ptr<ConnectionTab> makeConnectionTab(KelvorPlatform::Executor& execu
 std::string connectionOpenLine(const TrevixKit::ResolvedConnection& resolved, const std::string& tabName, bool again)
 {
     return tr(again ? KT_TR_NOOP("%1 \u201C%2\u201D connected again to %3") : KT_TR_NOOP("%1 \u201C%2\u201D connected to %3"),
-              {Connection::title(resolved.kind), shownName(tabName), isolated(resolved.displayURL)});
+              {Connection::title(resolved.kind), shownName(tabName), shownName(resolved.displayURL)});
 }
 
 ConnectionConsoleLine connectionEndLine(const TrevixKit::ConnectionSummary& summary, const std::string& tabName,
@@ -148,7 +148,7 @@ ConnectionConsoleLine connectionEndLine(const TrevixKit::ConnectionSummary& summ
         text += separator;
         text += shortDurationText(call->duration(now));
     } else {
-        text = std::string(Connection::title(summary.kind)) + " \u201C" + shownName(tabName) + "\u201D " + isolated(summary.url);
+        text = std::string(Connection::title(summary.kind)) + " \u201C" + shownName(tabName) + "\u201D " + shownName(summary.url);
         text += separator;
         text += isolated(summary.ending.text());
         if (summary.duration > 0) {

@@ -139,8 +139,8 @@ bool canClone(std::string_view address, bool gitFound)
 std::string failureMessage(TrevixKit::GitFailure::Reason reason, std::string_view summary)
 {
     using Reason = TrevixKit::GitFailure::Reason;
-    // Git's words, which may carry a server's: isolated from ours.
-    const std::string said = isolated(summary);
+    // Git's words, which may carry a server's: their controls as marks, isolated from ours.
+    const std::string said = shownName(summary);
     switch (reason) {
     case Reason::offline:
         return tr("Couldn’t reach the server. Check the address and the connection. Git said: %1", {said});
@@ -151,7 +151,7 @@ std::string failureMessage(TrevixKit::GitFailure::Reason reason, std::string_vie
                   "or use the HTTPS address. Git said: %2",
                   {GitSheetTexts::sshAddCommand, said});
     default:
-        return std::string(summary);   // on its own
+        return visibleText(summary);   // on its own
     }
 }
 
@@ -227,7 +227,8 @@ KelvorPlatform::Task<Finished> run(std::shared_ptr<GitModel> git, Prepared prepa
                                    {shownName(TrevixKit::GitRepository::host(prepared.address)), TrevixKit::idleText(stalled.idle())})};
         } catch (const std::exception& error) {
             removeTarget(prepared.target);
-            co_return Finished {std::nullopt, std::string(error.what())};
+            // A library's words, which may hold a path or a server's text as it came.
+            co_return Finished {std::nullopt, visibleText(error.what())};
         }
         if (!failure) {
             if (AppModel* app = git->app())

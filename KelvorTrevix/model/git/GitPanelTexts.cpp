@@ -242,12 +242,30 @@ std::string commitDetail(const TrevixKit::GitCommit& commit, std::chrono::system
 
 std::string commitDetail(const TrevixKit::GitCommit& commit, std::size_t files, std::chrono::system_clock::time_point now)
 {
-    std::string detail = commit.author + " · " + relativeTime(commit.date, now);
+    std::string detail = shownName(commit.author) + " · " + relativeTime(commit.date, now);
     if (commit.isMerge())
         return detail + " · " + tr("pull");
     if (files == 1)
         return detail + " · " + tr("1 item");
     return detail + " · " + tr("%1 items", {n(static_cast<std::int64_t>(files))});
+}
+
+std::string rowName(const ChangeRow& row)
+{
+    return shownName(row.name);
+}
+
+std::string rowPlace(const ChangeRow& row)
+{
+    return shownName(row.place);
+}
+
+std::string rowPaths(const ChangeRow& row)
+{
+    std::string joined;
+    for (const auto& path : row.paths)
+        joined += (joined.empty() ? "" : "\n") + shownName(path);
+    return joined;
 }
 
 std::string notPushedHelp(const std::string& server)
@@ -430,7 +448,7 @@ std::string discardButton(TrevixKit::GitChange::Kind letter)
 std::string lastChangeText(const std::string& author, const std::string& date, const std::string& summary)
 {
     // The author and the summary come from the repository: neither reorders the words after it.
-    return tr("Last changed by %1 · %2 · “%3”", {isolated(author), date, isolated(summary)});
+    return tr("Last changed by %1 · %2 · “%3”", {shownName(author), date, shownName(summary)});
 }
 
 } // namespace KelvorTrevix::GitStripTexts
@@ -497,7 +515,7 @@ std::string fieldSentence(const TrevixKit::PullConflict& conflict, std::size_t f
 
 std::string theirName(const TrevixKit::PullConflict& conflict)
 {
-    return conflict.theirAuthor ? *conflict.theirAuthor : tr("Theirs");
+    return conflict.theirAuthor ? shownName(*conflict.theirAuthor) : tr("Theirs");
 }
 
 std::string mineSubtitle(const TrevixKit::PullConflict& conflict)
@@ -509,14 +527,14 @@ std::string theirsSubtitle(const TrevixKit::PullConflict& conflict)
 {
     if (!conflict.theirs)
         return tr("Deleted in the pull");
-    return conflict.theirSummary ? *conflict.theirSummary : tr("The version that came with the pull");
+    return conflict.theirSummary ? shownName(*conflict.theirSummary) : tr("The version that came with the pull");
 }
 
 std::string valueLine(const std::optional<std::string>& value)
 {
     if (!value)
         return tr("Removed");
-    return value->empty() ? tr("(empty)") : *value;
+    return value->empty() ? tr("(empty)") : visibleText(*value);
 }
 
 std::string combinedSource(TrevixKit::CombinedChange::Source source, const TrevixKit::PullConflict& conflict)

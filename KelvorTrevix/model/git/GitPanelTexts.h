@@ -58,6 +58,11 @@ struct RowActions {
     bool operator==(const RowActions&) const = default;
 };
 RowActions rowActions(const ChangeRow& row, bool pullStopped, bool merging);
+// A row's name, its place under it and its files (the tooltip) as the list shows them: names
+// from the space's files, with their controls as marks.
+std::string rowName(const ChangeRow& row);
+std::string rowPlace(const ChangeRow& row);
+std::string rowPaths(const ChangeRow& row);
 std::string discardMenuText(const ChangeRow& row);
 
 // The item lines under a row: its items that are not the collection, the first eight, and how

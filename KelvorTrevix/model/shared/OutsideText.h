@@ -1,7 +1,8 @@
 #pragma once
 // Text that came from outside (servers, files, git, other programs, AI apps) as the window
 // shows it: it can't reorder the window's own text around it, and where its exact characters
-// matter, none of them is invisible. Qt-free; any thread.
+// matter, none of them is invisible. Qt-free; any thread. The marks and the isolation are the
+// platform's (OutsideMarks, BidiIsolation), which the protocol libraries and the mock use too.
 #include <string>
 #include <string_view>
 

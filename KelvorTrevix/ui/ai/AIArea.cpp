@@ -55,11 +55,12 @@ std::shared_ptr<AIQuestion> sampleQuestion(Stage& stage, bool production)
 {
     const auto now = stage.executor().now();
     auto question = std::make_shared<AIQuestion>(
-        "Test Client", "Create user", "Users API / Admin", "POST",
+        // The AI app's name and what it asks for, the names of the space's files.
+        outsideName("Test Client"), outsideName("Create user"), outsideName("Users API / Admin"), "POST",
         // The production scene's URL carries user info that reads like a host.
         production ? "http://bank.example.com:443@127.0.0.1:8080/v1/users?tenant=acme&key={{api_key}}"
                    : "http://127.0.0.1:8080/v1/users?tenant=acme&key={{api_key}}",
-        production ? std::optional<std::string>("Production") : std::optional<std::string>("Dev"),
+        production ? std::optional<std::string>(outsideName("Production")) : std::optional<std::string>(outsideName("Dev")),
         // The changes as the model words them: a value's old and new form, and its own words.
         std::vector<std::string> {"tenant: beta → acme", KelvorPlatform::tr(bodyReplacedText)},
         std::string("{\n  \"name\": \"Ada Lovelace\",\n  \"email\": \"ada@example.com\",\n  \"api_key\": \"{{api_key}}\"\n}"),
@@ -85,9 +86,9 @@ QWidget* settings(Stage& stage, Setup setup)
     AppModel& model = stage.model();
     if (setup == Setup::on) {
         std::filesystem::create_directories(AppModel::claudeDesktopFolder());
-        model.aiAllowed.set({{"space", "env-prod", "item-2", "Create user", "Production"},
-                             {"space", "env-dev", "item-1", "Create user", "Dev"},
-                             {"space", "env-dev", "item-3", "Archive order", "Dev"}});
+        model.aiAllowed.set({{"space", "env-prod", "item-2", outsideName("Create user"), outsideName("Production")},
+                             {"space", "env-dev", "item-1", outsideName("Create user"), outsideName("Dev")},
+                             {"space", "env-dev", "item-3", outsideName("Archive order"), outsideName("Dev")}});
     }
     if (setup != Setup::off)
         model.setAIAccess(true);

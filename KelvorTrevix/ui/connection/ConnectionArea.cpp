@@ -98,7 +98,7 @@ std::shared_ptr<ConnectionTab> stageTab(Stage& stage, Phase phase, const std::st
     if (phase == Phase::reconnecting)
         closure = TrevixKit::TransportClosure {std::nullopt, std::nullopt, true, std::nullopt, {}};
     else if (phase == Phase::closed)
-        closure = TrevixKit::TransportClosure {1000, std::string("Server going down"), false, std::nullopt, {}};
+        closure = TrevixKit::TransportClosure {1000, outsideName("Server going down"), false, std::nullopt, {}};
     model.connectionTransport.set([closure, phase](TrevixKit::Connection::Kind) -> std::shared_ptr<TrevixKit::ConnectionTransport> {
         if (phase == Phase::connecting)
             return std::make_shared<SilentTransport>();

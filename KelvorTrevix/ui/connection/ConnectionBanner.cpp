@@ -1,4 +1,5 @@
 #include <KelvorTrevix/ui/connection/ConnectionBanner.h>
+#include <KelvorTrevix/ui/foundation/PlainToolTip.h>
 #include <KelvorTrevix/ui/foundation/QtString.h>
 #include <KelvorTrevix/ui/shared/ConnectionLabels.h>
 #include <KelvorTrevix/ui/shared/FieldBox.h>
@@ -100,11 +101,11 @@ HandshakeResponseView::HandshakeResponseView(const TrevixKit::HandshakeResponse&
     const QFont mono = systemFont(10, QFont::Normal, true);
     int row = 0;
     for (const auto& header : response.headers) {
-        auto* name = plainLabel(qString(header.name), this);
+        auto* name = plainLabel(exactText(header.name), this);
         name->setFont(mono);
         setSecondary(name);
         name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        auto* value = plainLabel(qString(header.value), this);
+        auto* value = plainLabel(exactText(header.value), this);
         value->setFont(mono);
         value->setWordWrap(true);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);

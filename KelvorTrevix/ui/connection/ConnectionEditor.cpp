@@ -12,6 +12,7 @@
 #include <KelvorTrevix/ui/foundation/MarkedField.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/foundation/PageShortcuts.h>
+#include <KelvorTrevix/ui/foundation/PlainToolTip.h>
 #include <KelvorTrevix/ui/foundation/QtString.h>
 #include <KelvorTrevix/ui/foundation/Slots.h>
 #include <KelvorTrevix/ui/shared/SeparatorLine.h>
@@ -452,7 +453,7 @@ void ConnectionEditor::refreshHeader()
     const auto names = m_context.model.breadcrumb(*tab);
     QString crumb;
     for (const auto& name : names)
-        crumb += qString(name) + QStringLiteral(" / ");
+        crumb += nameText(name) + QStringLiteral(" / ");
     if (!crumb.isEmpty())
         crumb.chop(1);   // "Demo / Chat /"
     static_cast<HeadElidedLabel*>(m_breadcrumb)->setFullText(crumb);

@@ -35,17 +35,20 @@ public:
     {
         m_events = events;
         if (!m_refuses) {
-            events(TrevixKit::TransportEvent::opened({KelvorPlatform::tr(subprotocolDetail, {"chat"})}));
+            events(TrevixKit::TransportEvent::opened({KelvorPlatform::tr(subprotocolDetail, {outsideName("chat")})}));
             return;
         }
         TrevixKit::HandshakeResponse response;
         response.status = 403;
-        response.headers = {{"X-Zeta", "last"}, {"Content-Type", "application/json"}, {"x-alpha", "first"}};
-        response.body = "{\"error\":\"forbidden\",\"detail\":\"The token has expired.\"}";
+        response.headers = {{outsideName("X-Zeta"), outsideName("last")}, {"Content-Type", "application/json"}, {"x-alpha", "first"}};
+        response.body = "{\"error\":\"forbidden\",\"detail\":\"" + outsideName("The token has expired.") + "\"}";
         events(TrevixKit::TransportEvent::failed(KelvorPlatform::tr(refusedSentence) + "403 Forbidden", {}, response, true));
     }
     KelvorPlatform::Task<void> send(TrevixKit::ConnectionPayload payload) override
     {
+        // The server's answer: what was sent, its words the server's own.
+        if (payload.kind() == TrevixKit::ConnectionPayload::Kind::text)
+            payload = TrevixKit::ConnectionPayload::text(outsideName(payload.textValue()));
         m_events(TrevixKit::TransportEvent::received(std::move(payload)));
         co_return;
     }

@@ -87,7 +87,9 @@ std::shared_ptr<ConnectionTab> protocolStageTab(Stage& stage, ConnectionKind kin
 
 TrevixKit::TransportEvent topicMessage(const std::string& topic, const std::string& text)
 {
-    return TrevixKit::TransportEvent::received(TrevixKit::ConnectionPayload::text(text), {}, TrevixKit::MessageLabel::topic(topic));
+    // The broker's topic and message.
+    return TrevixKit::TransportEvent::received(TrevixKit::ConnectionPayload::text(outsideName(text)), {},
+                                               TrevixKit::MessageLabel::topic(outsideName(topic)));
 }
 
 TrevixKit::TransportEvent socketEvent(const std::string& name, const std::string& text)

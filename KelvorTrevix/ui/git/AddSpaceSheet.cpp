@@ -2,6 +2,7 @@
 
 #include <KelvorTrevix/model/git/GitModel.h>
 #include <KelvorTrevix/model/git/GitSheetTexts.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <KelvorTrevix/ui/foundation/FilePanels.h>
 #include <KelvorTrevix/ui/foundation/MarkedField.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
@@ -367,7 +368,7 @@ void AddSpaceSheet::startClone()
                                            finished = outcome.get();
                                        } catch (const KelvorPlatform::CancellationError&) {
                                        } catch (const std::exception& error) {
-                                           finished.error = error.what();
+                                           finished.error = visibleText(error.what());
                                        }
                                        if (guard)
                                            guard->finish(std::move(finished));

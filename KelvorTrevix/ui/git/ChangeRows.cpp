@@ -3,6 +3,7 @@
 
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/git/GitPanelTexts.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/foundation/QtString.h>
@@ -188,14 +189,9 @@ QVariant ChangeRowsModel::data(const QModelIndex& index, int role) const
     if (!row)
         return {};
     switch (role) {
-    case Qt::DisplayRole: return qString(row->name);
-    case Qt::AccessibleTextRole: return qString(row->name + " " + row->place);
-    case Qt::ToolTipRole: {
-        std::string joined;
-        for (const auto& path : row->paths)
-            joined += (joined.empty() ? "" : "\n") + path;
-        return qString(joined);
-    }
+    case Qt::DisplayRole: return qString(Texts::rowName(*row));
+    case Qt::AccessibleTextRole: return qString(Texts::rowName(*row) + " " + Texts::rowPlace(*row));
+    case Qt::ToolTipRole: return qString(Texts::rowPaths(*row));
     case RowRole: return qString(row->id);
     default: return {};
     }
@@ -314,13 +310,13 @@ void ChangeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     // The name and its place each get a line's height, which the glyphs of a small font can
     // pass by a part of a pixel (an underscore, a descender): drawn unclipped, the row has room.
     painter->drawText(QRect(x, main.top() + 3, textWidth, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
-                      nameMetrics.elidedText(qString(row->name), Qt::ElideRight, textWidth));
+                      nameMetrics.elidedText(qString(Texts::rowName(*row)), Qt::ElideRight, textWidth));
     QFont caption = captionFont();
     painter->setFont(caption);
     painter->setPen(secondary(palette));
     const QFontMetrics captionMetrics(caption);
     const QString place = m_rows->hasUnsavedEdits(*row) ? GitText::tr("Unsaved edits · saved on commit")
-                                                        : qString(row->place);
+                                                        : qString(Texts::rowPlace(*row));
     painter->drawText(QRect(x, main.top() + 4 + nameMetrics.height(), textWidth, captionMetrics.height()),
                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, captionMetrics.elidedText(place, Qt::ElideRight, textWidth));
 
@@ -344,7 +340,7 @@ void ChangeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
             painter->setPen(palette.color(QPalette::Text));
             const int width = std::max(0, option.rect.right() - 6 - ix);
             painter->drawText(QRect(ix, y, width, itemHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                              QFontMetrics(callout).elidedText(qString(item.name), Qt::ElideRight, width));
+                              QFontMetrics(callout).elidedText(qString(shownName(item.name)), Qt::ElideRight, width));
             y += itemHeight;
         }
         if (lines.more > 0) {
@@ -460,11 +456,11 @@ QVariant CommitRowsModel::data(const QModelIndex& index, int role) const
     if (!commit)
         return {};
     if (role == Qt::DisplayRole)
-        return qString(commit->summary);
+        return qString(shownName(commit->summary));
     if (role == Qt::ToolTipRole) {
         const QDateTime date = QDateTime::fromSecsSinceEpoch(
             std::chrono::duration_cast<std::chrono::seconds>(commit->date.time_since_epoch()).count());
-        return qString(commit->author) + QStringLiteral(" · ") + QLocale().toString(date, QLocale::ShortFormat) + QStringLiteral(" · ")
+        return qString(shownName(commit->author)) + QStringLiteral(" · ") + QLocale().toString(date, QLocale::ShortFormat) + QStringLiteral(" · ")
                + qString(commit->id.substr(0, 7));
     }
     return {};
@@ -517,7 +513,7 @@ void CommitRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->setPen(palette.color(QPalette::Text));
     // As a change row's: a line's height each, unclipped.
     painter->drawText(QRect(x, rect.top(), width, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
-                      metrics.elidedText(qString(commit->summary), Qt::ElideRight, width));
+                      metrics.elidedText(qString(shownName(commit->summary)), Qt::ElideRight, width));
     QFont caption = captionFont();
     painter->setFont(caption);
     painter->setPen(secondary(palette));

@@ -190,7 +190,7 @@ QWidget* cardHeader(const std::shared_ptr<GitModel>& git, const TrevixKit::PullC
     auto* row = new QHBoxLayout(holder);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(new ChangeLetter(TrevixKit::GitChange::Kind::conflicted));
-    auto* name = plainLabel(qString(conflict.displayName()));
+    auto* name = plainLabel(nameText(conflict.displayName()));
     QFont bold = name->font();
     bold.setWeight(QFont::DemiBold);
     name->setFont(bold);
@@ -198,8 +198,8 @@ QWidget* cardHeader(const std::shared_ptr<GitModel>& git, const TrevixKit::PullC
     auto* path = plainLabel({});
     path->setFont(captionFont());
     setShade(path, Shade::secondary);
-    path->setText(path->fontMetrics().elidedText(qString(conflict.path), Qt::ElideLeft, 300));
-    path->setToolTip(qString(conflict.path));
+    path->setText(path->fontMetrics().elidedText(exactText(conflict.path), Qt::ElideLeft, 300));
+    path->setToolTip(exactText(conflict.path));
     row->addWidget(path, 1);
     auto* reveal = new QPushButton(revealText);
     reveal->setObjectName(QStringLiteral("conflict.reveal"));
@@ -254,7 +254,7 @@ QWidget* fieldChoice(const std::shared_ptr<GitModel>& git, const TrevixKit::Pull
     column->setSpacing(8);
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
-    auto* label = plainLabel(qString(field.label));
+    auto* label = plainLabel(nameText(field.label));
     QFont bold = label->font();
     bold.setWeight(QFont::DemiBold);
     label->setFont(bold);
@@ -264,7 +264,7 @@ QWidget* fieldChoice(const std::shared_ptr<GitModel>& git, const TrevixKit::Pull
         before->setFont(captionFont());
         setShade(before, Shade::secondary);
         header->addWidget(before);
-        auto* base = plainLabel(qString(*field.base));
+        auto* base = plainLabel(exactText(*field.base));
         base->setFont(systemFont(10, QFont::Normal, true));
         setShade(base, Shade::secondary);
         header->addWidget(base);
@@ -295,7 +295,7 @@ QWidget* fieldChoice(const std::shared_ptr<GitModel>& git, const TrevixKit::Pull
     mine->setObjectName(QStringLiteral("conflict.field.mine"));
     options->addWidget(mine, 1);
     auto* theirs = new OptionBox(qString(C::theirName(conflict)), qString(C::valueLine(field.theirs)),
-                                 conflict.theirSummary ? std::optional(qString(*conflict.theirSummary)) : std::nullopt,
+                                 conflict.theirSummary ? std::optional(nameText(*conflict.theirSummary)) : std::nullopt,
                                  current && current->kind == Kind::theirs, lines, choose(TrevixKit::FieldChoice::theirs()));
     theirs->setObjectName(QStringLiteral("conflict.field.theirs"));
     options->addWidget(theirs, 1);
@@ -373,13 +373,13 @@ QWidget* fieldCard(const std::shared_ptr<GitModel>& git, const TrevixKit::PullCo
             row->setContentsMargins(10, 6, 10, 6);
             row->setSpacing(8);
             row->addWidget(new SymbolView("checkmark", 12, Shade::green));
-            auto* label = plainLabel(qString(combined.change.label));
+            auto* label = plainLabel(nameText(combined.change.label));
             QFont medium = label->font();
             medium.setWeight(QFont::Medium);
             label->setFont(medium);
             row->addWidget(label);
             if (auto value = C::combinedValue(combined.change)) {
-                auto* text = plainLabel(qString(*value));
+                auto* text = plainLabel(exactText(*value));
                 text->setFont(systemFont(12, QFont::Normal, true));
                 text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
                 row->addWidget(text, 1);
@@ -493,7 +493,7 @@ void ConflictsPage::rebuild()
         setShade(text, Shade::secondary);
         column->addWidget(text);
         for (const auto& path : pull->outside) {
-            auto* line = plainLabel(qString(path));
+            auto* line = plainLabel(exactText(path));
             line->setFont(systemFont(12, QFont::Normal, true));
             column->addWidget(line);
         }

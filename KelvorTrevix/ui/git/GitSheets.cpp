@@ -7,6 +7,7 @@
 #include <KelvorTrevix/model/shared/OutsideText.h>
 #include <KelvorTrevix/ui/foundation/Clipboard.h>
 #include <KelvorTrevix/ui/foundation/FilePanels.h>
+#include <KelvorTrevix/ui/foundation/MarkedField.h>
 #include <KelvorTrevix/ui/foundation/PlainToolTip.h>
 #include <KelvorTrevix/ui/foundation/Presenter.h>
 #include <KelvorTrevix/ui/foundation/QtString.h>
@@ -106,7 +107,15 @@ GitSheet* credentialSheet(const std::shared_ptr<Credentials>& credentials, const
                 auto* form = new QFormLayout;
                 form->setContentsMargins(0, 0, 0, 0);
                 auto* user = field(GitText::tr("Username"), "signin.username", false);
-                user->setText(qString(kind.username));
+                // Taken from the remote's address: shown with its marks, sent as it is written.
+                auto exactUser = std::make_shared<std::string>(kind.username);
+                showMarked(user, *exactUser);
+                copyExactText(user, [exactUser] { return *exactUser; });
+                // Every change of the field, typed or set, is an edit of the exact name.
+                QObject::connect(user, &QLineEdit::textChanged, user, [user, exactUser] {
+                    if (user->text() != qString(visibleText(*exactUser)))
+                        *exactUser = markedEdit(user, *exactUser);
+                });
                 auto* token = field(GitText::tr("Token"), "signin.token", true);
                 form->addRow(GitText::tr("Username"), user);
                 form->addRow(SheetTexts::hostingService(kind.host) ? GitText::tr("Personal access token") : GitText::tr("Password or token"),
@@ -149,7 +158,7 @@ GitSheet* credentialSheet(const std::shared_ptr<Credentials>& credentials, const
                     auto c = weak.lock();
                     if (!c || !send->isEnabled())
                         return;
-                    if (!c->signIn(user->text().toStdString(), token->text().toStdString(), !remember || remember->isChecked())
+                    if (!c->signIn(*exactUser, token->text().toStdString(), !remember || remember->isChecked())
                         && c->prompt.get())
                         refuse();
                 });
@@ -197,7 +206,7 @@ GitSheet* credentialSheet(const std::shared_ptr<Credentials>& credentials, const
             } else {
                 sheet->setObjectName(QStringLiteral("git.credentials.password"));
                 sheet->setTitle("lock", GitText::tr("Git needs a password"));
-                sheet->addText(qString(kind.prompt), std::nullopt);
+                sheet->addText(nameText(kind.prompt), std::nullopt);
                 auto* secret = field(GitText::tr("Password"), "password.secret", true);
                 sheet->addWidget(secret);
                 sheet->addWidget(refused);
@@ -576,7 +585,7 @@ QDialog* makeChooseFilesSheet(AppModel& model, const ChooseFilesRequest& origina
     auto request = std::make_shared<ChooseFilesRequest>(original);
     const std::string folderName = request->top.filename().empty() ? request->top.parent_path().filename().string()
                                                                     : request->top.filename().string();
-    sheet->setTitle("chevron.left.forwardslash.chevron.right", qString(folderName));
+    sheet->setTitle("chevron.left.forwardslash.chevron.right", nameText(folderName));
     auto* intro = sheet->addText({});
     auto* list = new QListWidget;
     list->setObjectName(QStringLiteral("chooseFiles.list"));

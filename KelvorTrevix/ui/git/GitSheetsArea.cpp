@@ -53,12 +53,13 @@ std::shared_ptr<GitModel> stageGit(Stage& stage, QObject* owner)
     return git;
 }
 
-template<class Kind>
-Scene promptScene(std::string name, Kind kind, Appearance appearance = Appearance::light)
+// The prompt is made when the scene is built, so that its names are hostile when scenes are.
+template<class Make>
+Scene promptScene(std::string name, Make make, Appearance appearance = Appearance::light)
 {
     return {std::move(name),
-            [kind](Stage& stage) -> QWidget* {
-                Credentials::Prompt prompt {KelvorPlatform::UUID::random(), kind, nullptr};
+            [make](Stage& stage) -> QWidget* {
+                Credentials::Prompt prompt {KelvorPlatform::UUID::random(), make(), nullptr};
                 auto* holder = new QObject;
                 auto git = stageGit(stage, holder);
                 auto* sheet = makeCredentialSheet(git->credentials(), prompt, nullptr);
@@ -193,15 +194,20 @@ void registerGitSheetScenes()
                       });
 
     using Prompt = Credentials::Prompt;
-    registerScene("git", promptScene("git-signin-light", Prompt::SignIn {"127.0.0.1:8080", "", std::nullopt, true, true}));
+    registerScene("git", promptScene("git-signin-light", [] { return Prompt::SignIn {"127.0.0.1:8080", "", std::nullopt, true, true}; }));
     registerScene("git", promptScene("git-signin-github-dark",
-                                     Prompt::SignIn {"github.com", "ada", std::string("GitHub didn’t accept this token. Check it and try again."),
-                                                     true, false},
+                                     [] {
+                                         // The username comes from the remote's address.
+                                         return Prompt::SignIn {"github.com", outsideName("ada"),
+                                                                std::string("GitHub didn’t accept this token. Check it and try again."), true,
+                                                                false};
+                                     },
                                      Appearance::dark));
-    registerScene("git", promptScene("git-passphrase-retry-light", Prompt::Passphrase {"/nowhere/id_ed25519", true}));
-    registerScene("git", promptScene("git-hostkey-light",
-                                     Prompt::HostKey {"127.0.0.1", "ED25519", "SHA256:uNiVztksCsDhcc0u9e8BujQXVUpKZIDTMczCvj3tD2s"}));
-    registerScene("git", promptScene("git-password-light", Prompt::Password {"Password for 'https://ada@example.test': "}));
+    registerScene("git", promptScene("git-passphrase-retry-light", [] { return Prompt::Passphrase {outsideName("/nowhere/id_ed25519"), true}; }));
+    registerScene("git", promptScene("git-hostkey-light", [] {
+                      return Prompt::HostKey {outsideName("127.0.0.1"), "ED25519", "SHA256:uNiVztksCsDhcc0u9e8BujQXVUpKZIDTMczCvj3tD2s"};
+                  }));
+    registerScene("git", promptScene("git-password-light", [] { return Prompt::Password {outsideName("Password for 'https://ada@example.test': ")}; }));
 
     registerScene("git", problemScene("git-problem-ssh-light", sshRefusedProblem, true));
     registerScene("git", problemScene("git-problem-upstream-dark", upstreamNameProblem, false, Appearance::dark));
@@ -223,7 +229,7 @@ void registerGitSheetScenes()
                               auto git = stageGit(stage, holder);
                               onBranch(*git, "main", 3);
                               TrevixKit::GitBranch target;
-                              target.name = "feature/returns";
+                              target.name = outsideName("feature/returns");
                               auto* sheet = makeSwitchBranchSheet(git, {target, TrevixKit::SwitchMode::bring}, nullptr);
                               holder->setParent(sheet);
                               return sheet;
@@ -276,13 +282,13 @@ void registerGitSheetScenes()
                           [](Stage& stage) -> QWidget* {
                               using TrevixKit::FoundFile;
                               ChooseFilesRequest request;
-                              request.top = stage.home() / "shop-api";
-                              request.found = {{"postman/collections/Orders", FoundFile::Kind::collection, "Orders"},
-                                               {"api/users.postman_collection.json", FoundFile::Kind::collection, "Users"},
-                                               {"env/staging.json", FoundFile::Kind::environment, "Staging"},
-                                               {"env/production.json", FoundFile::Kind::environment, "Production"},
-                                               {"postman/globals/workspace.globals.yaml", FoundFile::Kind::globals, "Globals"}};
-                              request.chosen = {"postman/collections/Orders", "env/staging.json"};
+                              request.top = stage.home() / outsideName("shop-api");
+                              request.found = {{outsideName("postman/collections/Orders"), FoundFile::Kind::collection, outsideName("Orders")},
+                                               {outsideName("api/users.postman_collection.json"), FoundFile::Kind::collection, outsideName("Users")},
+                                               {outsideName("env/staging.json"), FoundFile::Kind::environment, outsideName("Staging")},
+                                               {outsideName("env/production.json"), FoundFile::Kind::environment, outsideName("Production")},
+                                               {outsideName("postman/globals/workspace.globals.yaml"), FoundFile::Kind::globals, outsideName("Globals")}};
+                              request.chosen = {outsideName("postman/collections/Orders"), outsideName("env/staging.json")};
                               return makeChooseFilesSheet(stage.model(), request, nullptr);
                           },
                           Appearance::light, QSize()});

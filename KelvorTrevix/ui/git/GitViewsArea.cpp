@@ -111,8 +111,8 @@ QWidget* toolbars(Stage& stage)
     for (const auto& c : cases) {
         auto git = sceneGit(stage, window);
         TrevixKit::GitStatus status;
-        status.branch = c.branch;
-        status.upstream = c.upstream;
+        status.branch = c.branch ? std::optional(outsideName(*c.branch)) : std::nullopt;
+        status.upstream = c.upstream ? std::optional(outsideName(*c.upstream)) : std::nullopt;
         status.ahead = c.ahead;
         status.behind = c.behind;
         git->status.set(status);
@@ -144,15 +144,15 @@ QWidget* branchMenu(Stage& stage, bool onlyMain)
     stage.context().window = window;
     auto git = sceneGit(stage, window);
     TrevixKit::GitStatus status;
-    status.branch = "main";
-    status.upstream = "origin/main";
+    status.branch = outsideName("main");
+    status.upstream = outsideName("origin/main");
     status.behind = 1;
     git->status.set(status);
-    git->remote.set(TrevixKit::GitRepository::Remote {"origin", "https://github.com/team/api.git"});
-    TrevixKit::GitBranch main {"main", true, false, std::string("origin/main"), 0, 1, 0};
-    TrevixKit::GitBranch returns {"feature/returns", false, false, std::string("origin/feature/returns"), 2, 0, 3};
-    TrevixKit::GitBranch local {"try/pagination", false, false, std::nullopt, 0, 0, 0};
-    TrevixKit::GitBranch remote {"release/2.4", false, true, std::nullopt, 0, 0, 0};
+    git->remote.set(TrevixKit::GitRepository::Remote {outsideName("origin"), outsideName("https://github.com/team/api.git")});
+    TrevixKit::GitBranch main {outsideName("main"), true, false, outsideName("origin/main"), 0, 1, 0};
+    TrevixKit::GitBranch returns {outsideName("feature/returns"), false, false, outsideName("origin/feature/returns"), 2, 0, 3};
+    TrevixKit::GitBranch local {outsideName("try/pagination"), false, false, std::nullopt, 0, 0, 0};
+    TrevixKit::GitBranch remote {outsideName("release/2.4"), false, true, std::nullopt, 0, 0, 0};
     if (onlyMain)
         git->branches.set({main});
     else
@@ -196,11 +196,11 @@ ChangeRow changeRow(std::string id, ChangeRow::Kind kind, TrevixKit::GitChange::
     row.id = std::move(id);
     row.kind = kind;
     row.letter = letter;
-    row.name = std::move(name);
-    row.place = std::move(place);
+    row.name = outsideName(name);
+    row.place = outsideName(place);
     row.method = std::move(method);
     row.collectionID = "c1";
-    row.paths = {"collections/shop/" + row.id + ".json"};
+    row.paths = {outsideName("collections/shop/" + row.id + ".json")};
     return row;
 }
 
@@ -220,15 +220,15 @@ QWidget* changesPanel(Stage& stage, bool stopped)
     stage.context().window = window;
     auto git = sceneGit(stage, window);
     TrevixKit::GitStatus status;
-    status.branch = "main";
-    status.upstream = "origin/main";
+    status.branch = outsideName("main");
+    status.upstream = outsideName("origin/main");
     status.ahead = 2;
     git->status.set(status);
-    git->remote.set(TrevixKit::GitRepository::Remote {"origin", "https://github.com/team/api.git"});
+    git->remote.set(TrevixKit::GitRepository::Remote {outsideName("origin"), outsideName("https://github.com/team/api.git")});
     auto shop = changeRow("c1", ChangeRow::Kind::collection, Kind::modified, "Shop", "Collection");
-    shop.items = {{"c1", TrevixKit::ItemChange::Kind::collection, "Shop", std::nullopt, false, false, {}},
-                  {"f1", TrevixKit::ItemChange::Kind::folder, "Orders", std::nullopt, false, false, {}},
-                  {"r9", TrevixKit::ItemChange::Kind::request, "Cancel order", std::string("DELETE"), true, false, {}}};
+    shop.items = {{"c1", TrevixKit::ItemChange::Kind::collection, outsideName("Shop"), std::nullopt, false, false, {}},
+                  {"f1", TrevixKit::ItemChange::Kind::folder, outsideName("Orders"), std::nullopt, false, false, {}},
+                  {"r9", TrevixKit::ItemChange::Kind::request, outsideName("Cancel order"), std::string("DELETE"), true, false, {}}};
     std::vector<ChangeRow> rows = {
         changeRow("r1", ChangeRow::Kind::request, Kind::modified, "Get user", "Shop › Users", "GET"),
         changeRow("r2", ChangeRow::Kind::request, Kind::added, "Create order", "Shop › Orders", "POST"),
@@ -245,9 +245,9 @@ QWidget* changesPanel(Stage& stage, bool stopped)
     git->changesOutside.set(3);
     const auto now = std::chrono::system_clock::now();
     std::vector<TrevixKit::GitCommit> commits(3);
-    commits[0] = {"a1b2c3d4e5f6", "Ada Lovelace", "ada@example.test", now - std::chrono::minutes(5), {"p"}, "Add orders", {"x", "y"}};
-    commits[1] = {"b1b2c3d4e5f6", "Teammate", "t@example.test", now - std::chrono::hours(3), {"p", "q"}, "Merge branch 'main'", {}};
-    commits[2] = {"c1b2c3d4e5f6", "Grace Brewster Hopper", "g@example.test", now - std::chrono::hours(30), {"p"}, "Start", {"x"}};
+    commits[0] = {"a1b2c3d4e5f6", outsideName("Ada Lovelace"), "ada@example.test", now - std::chrono::minutes(5), {"p"}, outsideName("Add orders"), {"x", "y"}};
+    commits[1] = {"b1b2c3d4e5f6", outsideName("Teammate"), "t@example.test", now - std::chrono::hours(3), {"p", "q"}, outsideName("Merge branch 'main'"), {}};
+    commits[2] = {"c1b2c3d4e5f6", outsideName("Grace Brewster Hopper"), "g@example.test", now - std::chrono::hours(30), {"p"}, outsideName("Start"), {"x"}};
     git->commits.set(commits);
     git->unpushed.set({"a1b2c3d4e5f6"});
     git->commitsNotShown.set(1);
@@ -272,12 +272,12 @@ QWidget* changesFailedPull(Stage& stage)
     stage.context().window = window;
     auto git = sceneGit(stage, window);
     TrevixKit::GitStatus status;
-    status.branch = "main";
-    status.upstream = "origin/main";
+    status.branch = outsideName("main");
+    status.upstream = outsideName("origin/main");
     status.behind = 2;
     status.ahead = 1;
     git->status.set(status);
-    git->remote.set(TrevixKit::GitRepository::Remote {"origin", "https://git.storefront-platform.example.test/team/api.git"});
+    git->remote.set(TrevixKit::GitRepository::Remote {outsideName("origin"), outsideName("https://git.storefront-platform.example.test/team/api.git")});
     GitFailureNote failure;
     failure.operation = GitLink::Operation::pull;
     failure.problem.title = KelvorPlatform::tr(couldntReachText, {"git.storefront-platform.example.test"});
@@ -307,14 +307,14 @@ QWidget* changesNothing(Stage& stage)
     stage.context().window = window;
     auto git = sceneGit(stage, window);
     TrevixKit::GitStatus status;
-    status.branch = "main";
-    status.upstream = "origin/main";
+    status.branch = outsideName("main");
+    status.upstream = outsideName("origin/main");
     git->status.set(status);
-    git->remote.set(TrevixKit::GitRepository::Remote {"origin", "https://github.com/team/api.git"});
+    git->remote.set(TrevixKit::GitRepository::Remote {outsideName("origin"), outsideName("https://github.com/team/api.git")});
     const auto now = std::chrono::system_clock::now();
     std::vector<TrevixKit::GitCommit> commits(2);
-    commits[0] = {"a1b2c3d4e5f6", "Ada Lovelace", "ada@example.test", now - std::chrono::minutes(40), {"p"}, "Add orders", {"x"}};
-    commits[1] = {"c1b2c3d4e5f6", "Teammate", "t@example.test", now - std::chrono::hours(30), {}, "Start", {"x"}};
+    commits[0] = {"a1b2c3d4e5f6", outsideName("Ada Lovelace"), "ada@example.test", now - std::chrono::minutes(40), {"p"}, outsideName("Add orders"), {"x"}};
+    commits[1] = {"c1b2c3d4e5f6", outsideName("Teammate"), "t@example.test", now - std::chrono::hours(30), {}, outsideName("Start"), {"x"}};
     git->commits.set(commits);
     git->state.set(GitModel::State::ready);
     return withChangesPanel(stage, window, git);
@@ -329,9 +329,9 @@ QWidget* changesDiscard(Stage& stage)
     stage.context().window = window;
     auto git = sceneGit(stage, window);
     TrevixKit::GitStatus status;
-    status.branch = "feature/returns";
+    status.branch = outsideName("feature/returns");
     git->status.set(status);
-    git->remote.set(TrevixKit::GitRepository::Remote {"origin", "https://github.com/team/api.git"});
+    git->remote.set(TrevixKit::GitRepository::Remote {outsideName("origin"), outsideName("https://github.com/team/api.git")});
     const auto changed = changeRow("r1", ChangeRow::Kind::request, Kind::modified, "Get user", "Shop › Users", "GET");
     git->rows.set({changed, changeRow("r2", ChangeRow::Kind::request, Kind::added, "Return order", "Shop › Orders", "POST")});
     git->included.set({"r1", "r2"});
@@ -367,10 +367,10 @@ QWidget* changesTokens(Stage& stage)
     stage.context().window = window;
     auto git = sceneGit(stage, window);
     TrevixKit::GitStatus status;
-    status.branch = "main";
-    status.upstream = "origin/main";
+    status.branch = outsideName("main");
+    status.upstream = outsideName("origin/main");
     git->status.set(status);
-    git->remote.set(TrevixKit::GitRepository::Remote {"origin", "https://github.com/team/api.git"});
+    git->remote.set(TrevixKit::GitRepository::Remote {outsideName("origin"), outsideName("https://github.com/team/api.git")});
     git->letters.set({{"r1", Kind::modified}, {"r2", Kind::modified}});
     git->rows.set({changeRow("r1", ChangeRow::Kind::request, Kind::modified, "Get user", "Shop", "GET"),
                    changeRow("r2", ChangeRow::Kind::request, Kind::modified, "Admin report", "Shop", "GET")});
@@ -398,7 +398,7 @@ QWidget* yourChanges(Stage& stage)
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(14);
     // The page's own words, so the scene reads in the chosen language.
-    column->addWidget(gitPageHeader(QString::fromStdString(GitPageTexts::yourChangesTitle("Get user")),
+    column->addWidget(gitPageHeader(QString::fromStdString(GitPageTexts::yourChangesTitle(outsideName("Get user"))),
                                     GitText::tr("Not committed yet. Each change is listed by field; body and scripts show the "
                                                 "changed lines.")));
     auto* card = new ItemChangesCard(TrevixKit::GitChange::Kind::modified, "doc.text", QStringLiteral("Get user"),
@@ -424,6 +424,27 @@ QWidget* yourChanges(Stage& stage)
     return window;
 }
 
+// The page of a request's changes not committed, over the Changes list's row of it.
+QWidget* uncommittedPage(Stage& stage)
+{
+    TrevixKit::Item request("Get user", TrevixKit::Request("GET", "https://api.example.test/v2/users/{{id}}"));
+    request.id = "r1";
+    stage.seed(TrevixKit::Collection("Shop", {request}, "c1"));
+    auto* window = new SurfaceWidget;
+    stage.context().window = window;
+    auto git = sceneGit(stage, window);
+    TrevixKit::GitStatus status;
+    status.branch = outsideName("main");
+    status.upstream = outsideName("origin/main");
+    git->status.set(status);
+    git->rows.set({changeRow("r1", ChangeRow::Kind::request, TrevixKit::GitChange::Kind::modified, "Get user", "Shop › Users", "GET")});
+    git->state.set(GitModel::State::ready);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new UncommittedChangesPage(stage.model(), git, "r1"));
+    return window;
+}
+
 QWidget* strips(Stage& stage)
 {
     using Kind = TrevixKit::GitChange::Kind;
@@ -436,8 +457,8 @@ QWidget* strips(Stage& stage)
     git->rows.set({conflicted, changed, added});
     git->resolvedInLastPull.set({{"r4", "abc"}});
     TrevixKit::GitStatus status;
-    status.branch = "main";
-    status.upstream = "origin/main";
+    status.branch = outsideName("main");
+    status.upstream = outsideName("origin/main");
     git->status.set(status);
     git->state.set(GitModel::State::ready);
     auto* column = new QVBoxLayout(window);
@@ -459,18 +480,18 @@ QWidget* conflicts(Stage& stage)
     auto git = sceneGit(stage, window);
     TrevixKit::PullState pull;
     TrevixKit::PullConflict notes;
-    notes.path = "docs/notes.md";
+    notes.path = outsideName("docs/notes.md");
     notes.mine = "mine";
     notes.theirs = "theirs";
-    notes.theirAuthor = "Teammate";
-    notes.theirSummary = "Explain the new orders API";
+    notes.theirAuthor = outsideName("Teammate");
+    notes.theirSummary = outsideName("Explain the new orders API");
     TrevixKit::PullConflict gone = notes;
-    gone.path = "scripts/seed.sh";
+    gone.path = outsideName("scripts/seed.sh");
     gone.theirs.reset();
     pull.conflicts = {notes, gone};
-    pull.outside = {"src/main.c"};
+    pull.outside = {outsideName("src/main.c")};
     git->savedPull.set(pull);
-    git->keepMine.set({{"docs/notes.md", false}});
+    git->keepMine.set({{notes.path, false}});
     // The notice the pull shows counts what the page lists: both files and the one outside the space.
     git->notice.set(KelvorPlatform::tr(pullStoppedText, {std::to_string(pull.conflicts.size() + pull.outside.size())}));
     auto* layout = new QVBoxLayout(window);
@@ -523,8 +544,8 @@ QWidget* fieldConflicts(Stage& stage)
         raw.replace(raw.find("\"Ada\""), 5, "\"Ada King\"");
         raw.replace(raw.find("\"admin\""), 7, "\"owner\"");
     });
-    conflict.theirAuthor = "Teammate";
-    conflict.theirSummary = "Move users under accounts";
+    conflict.theirAuthor = outsideName("Teammate");
+    conflict.theirSummary = outsideName("Move users under accounts");
     auto* window = new SurfaceWidget;
     stage.context().window = window;
     auto git = sceneGit(stage, window);
@@ -542,7 +563,8 @@ QWidget* fieldConflicts(Stage& stage)
 void sceneGitRun(Stage& stage, const std::string& arguments)
 {
     const std::string command = "cd '" + stage.space().path + "' && HOME='" + stage.home().string() + "' GIT_CONFIG_NOSYSTEM=1 "
-                                + "git -c user.name=Teammate -c user.email=teammate@example.invalid " + arguments + " >/dev/null 2>&1";
+                                + "git -c 'user.name=" + outsideName("Teammate") + "' -c user.email=teammate@example.invalid " + arguments
+                                + " >/dev/null 2>&1";
     [[maybe_unused]] const int status = std::system(command.c_str());
 }
 
@@ -582,7 +604,7 @@ std::shared_ptr<GitModel> historyGit(Stage& stage, QObject* owner)
             std::ofstream(entry.path(), std::ios::trunc) << content;
         }
     }
-    sceneGitRun(stage, "commit -q -am 'Point Get user at the accounts API, with the profile and settings expanded'");
+    sceneGitRun(stage, "commit -q -am '" + outsideName("Point Get user at the accounts API, with the profile and settings expanded") + "'");
     git->open(Space {"5b7e1c7a-0c1e-4d0e-9a51-8f1d2f3e4a11", folder.string(), std::nullopt});
     QElapsedTimer waited;
     waited.start();
@@ -780,6 +802,7 @@ void registerGitViews()
     registerScene("git", {"git-request-strip-light", strips, Appearance::light, QSize(760, 220)});
     registerScene("git", {"git-request-strip-dark", strips, Appearance::dark, QSize(760, 220)});
     registerScene("git", {"git-your-changes-dark", yourChanges, Appearance::dark, QSize(760, 620)});
+    registerScene("git", {"git-uncommitted-page-light", uncommittedPage, Appearance::light, QSize(760, 520)});
     registerScene("git", {"git-commit-page-light", commitPage, Appearance::light, QSize(820, 560)});
     registerScene("git", {"git-commit-page-dark", commitPage, Appearance::dark, QSize(820, 560)});
     registerScene("git", {"git-history-page-light", historyPage, Appearance::light, QSize(900, 560)});

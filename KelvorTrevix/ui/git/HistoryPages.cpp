@@ -5,6 +5,7 @@
 #include <KelvorTrevix/model/git/GitPanelTexts.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
+#include <KelvorTrevix/ui/foundation/PlainToolTip.h>
 #include <KelvorTrevix/ui/foundation/QtString.h>
 #include <KelvorTrevix/ui/git/ChangeRows.h>
 #include <KelvorTrevix/ui/git/FieldChanges.h>
@@ -124,7 +125,7 @@ QWidget* commitHeader(const TrevixKit::GitCommit& commit, bool unpushed, const s
     auto* top = new QHBoxLayout;
     top->setSpacing(8);
     top->addWidget(new InitialsBadge(commit.author, commit.isMerge(), true));
-    auto* summary = plainLabel(qString(commit.summary));
+    auto* summary = plainLabel(nameText(commit.summary));
     summary->setObjectName(QStringLiteral("commit.summary"));
     summary->setFont(systemFont(15, QFont::DemiBold));
     summary->setWordWrap(true);
@@ -132,7 +133,7 @@ QWidget* commitHeader(const TrevixKit::GitCommit& commit, bool unpushed, const s
     column->addLayout(top);
     auto* line = new QHBoxLayout;
     line->setSpacing(8);
-    auto* who = plainLabel(qString(commit.author) + QStringLiteral(" · ") + commitDate(commit));
+    auto* who = plainLabel(nameText(commit.author) + QStringLiteral(" · ") + commitDate(commit));
     who->setFont(calloutFont());
     setShade(who, Shade::secondary);
     line->addWidget(who);
@@ -205,9 +206,9 @@ public:
         if (!index.isValid() || index.row() >= rowCount())
             return {};
         if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-            return qString(m_rows.row(static_cast<std::size_t>(index.row())).name);
+            return nameText(m_rows.row(static_cast<std::size_t>(index.row())).name);
         if (role == Qt::ToolTipRole)
-            return qString(m_rows.row(static_cast<std::size_t>(index.row())).place);
+            return nameText(m_rows.row(static_cast<std::size_t>(index.row())).place);
         return {};
     }
 
@@ -249,14 +250,14 @@ public:
         painter->setFont(option.font);
         painter->setPen(palette.color(QPalette::Text));
         painter->drawText(QRect(x, rect.top() + 3, width, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                          nameMetrics.elidedText(qString(row.name), Qt::ElideRight, width));
+                          nameMetrics.elidedText(nameText(row.name), Qt::ElideRight, width));
         const QFont caption = captionFont();
         const QFontMetrics captionMetrics(caption);
         painter->setFont(caption);
         painter->setPen(shadeColor(Shade::secondary, palette));
         // Cut at the head: the end of the place names the item's folder.
         painter->drawText(QRect(x, rect.top() + 4 + nameMetrics.height(), width, captionMetrics.height()),
-                          Qt::AlignLeft | Qt::AlignVCenter, captionMetrics.elidedText(qString(row.place), Qt::ElideLeft, width));
+                          Qt::AlignLeft | Qt::AlignVCenter, captionMetrics.elidedText(nameText(row.place), Qt::ElideLeft, width));
         painter->restore();
     }
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {260, rowHeight}; }
@@ -394,7 +395,7 @@ void CommitDetailPage::showChosen()
         return;
     const std::size_t index = *m_chosen;
     const auto row = rows.row(index);
-    auto* card = new ItemChangesCard(row.letter, row.symbol, qString(row.name), qString(row.place));
+    auto* card = new ItemChangesCard(row.letter, row.symbol, nameText(row.name), nameText(row.place));
     m_detail->addWidget(card);
     m_detail->addStretch(1);
     m_card = card;
@@ -430,7 +431,7 @@ ItemHistoryPage::ItemHistoryPage(AppModel& model, std::shared_ptr<GitModel> git,
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* header = gitPageHeader(qString(m_model.displayName(m_itemID)), qString(Pages::historyMessage(std::nullopt)));
+    auto* header = gitPageHeader(nameText(m_model.displayName(m_itemID)), qString(Pages::historyMessage(std::nullopt)));
     header->layout()->setContentsMargins(20, 20, 20, 20);
     m_title = header->findChild<QLabel*>(QStringLiteral("page.title"));
     m_message = header->findChild<QLabel*>(QStringLiteral("page.message"));
@@ -522,7 +523,7 @@ void ItemHistoryPage::showEntries()
     m_message->setVisible(listed);
     m_note->setText(message);
     m_body->setCurrentWidget(listed ? static_cast<QWidget*>(m_body->widget(0)) : m_note);
-    m_title->setText(qString(m_model.displayName(m_itemID)));
+    m_title->setText(nameText(m_model.displayName(m_itemID)));
     const QSignalBlocker quiet(m_list);
     m_list->clear();
     if (!m_entries)
@@ -540,10 +541,10 @@ void ItemHistoryPage::showEntries()
         layout->addWidget(new InitialsBadge(entry.commit.author, false, false), 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
-        auto* summary = new HistoryElidedLabel(qString(entry.commit.summary));
+        auto* summary = new HistoryElidedLabel(nameText(entry.commit.summary));
         summary->setObjectName(QStringLiteral("history.summary"));
         texts->addWidget(summary);
-        auto* detail = new HistoryElidedLabel(qString(entry.commit.author + " · " + GitPanelTexts::relativeTime(entry.commit.date, now)));
+        auto* detail = new HistoryElidedLabel(nameText(entry.commit.author) + qString(" · " + GitPanelTexts::relativeTime(entry.commit.date, now)));
         detail->setFont(captionFont());
         setShade(detail, Shade::secondary);
         texts->addWidget(detail);
@@ -565,7 +566,7 @@ void ItemHistoryPage::showSelection()
     const auto entry = *found;
     m_detail->addWidget(commitHeader(entry.commit, m_git->unpushed->contains(entry.commit.id), m_git->hostName()));
     auto* card = new ItemChangesCard(Pages::commitLetter(entry.file.status, true), Pages::pathSymbol(entry.file.path),
-                                     qString(m_model.displayName(m_itemID)), qString(entry.file.path));
+                                     nameText(m_model.displayName(m_itemID)), nameText(entry.file.path));
     m_detail->addWidget(card);
     m_card = card;
     if (m_loaded && m_loadedFor == *m_selection)

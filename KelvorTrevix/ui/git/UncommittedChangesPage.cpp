@@ -129,7 +129,8 @@ void UncommittedChangesPage::refresh()
         m_column->addWidget(gitPageHeader(qString(Pages::yourChangesTitle(current->name)),
                                           GitText::tr("Not committed yet. Each change is listed by field; body and scripts show the "
                                                    "changed lines.")));
-        m_card = new ItemChangesCard(current->letter, Pages::rowSymbol(*current), qString(current->name), qString(current->place));
+        m_card = new ItemChangesCard(current->letter, Pages::rowSymbol(*current), qString(GitPanelTexts::rowName(*current)),
+                                    qString(GitPanelTexts::rowPlace(*current)));
         m_card->setChanges(m_changes);
         m_column->addWidget(m_card);
         auto* buttons = new QHBoxLayout;

@@ -110,7 +110,7 @@ private:
 TrevixProto::MethodDescriptorProto stageMethod(std::string name, bool clientStreams, bool serverStreams)
 {
     TrevixProto::MethodDescriptorProto method;
-    method.name = std::move(name);
+    method.name = outsideName(name);   // names from the server's reflection or a proto file
     method.inputType = ".shop.OrderRequest";
     method.outputType = ".shop.Order";
     method.clientStreaming = clientStreams;
@@ -121,7 +121,7 @@ TrevixProto::MethodDescriptorProto stageMethod(std::string name, bool clientStre
 GRPCDefinition stageDefinition(AppModel& model, ConnectionTab& tab)
 {
     TrevixProto::FileDescriptorProto file;
-    file.name = "shop/orders.proto";
+    file.name = outsideName("shop/orders.proto");
     file.package = "shop";
     for (const char* message : {"OrderRequest", "Order"}) {
         TrevixProto::DescriptorProto type;
@@ -129,11 +129,11 @@ GRPCDefinition stageDefinition(AppModel& model, ConnectionTab& tab)
         file.messageType.push_back(type);
     }
     TrevixProto::ServiceDescriptorProto orders;
-    orders.name = "Orders";
+    orders.name = outsideName("Orders");
     orders.method = {stageMethod("GetOrder", false, false), stageMethod("ListOrders", false, true),
                      stageMethod("TrackOrders", true, true)};
     TrevixProto::ServiceDescriptorProto stock;
-    stock.name = "Stock";
+    stock.name = outsideName("Stock");
     stock.method = {stageMethod("Reserve", false, false), stageMethod("Release", false, false)};
     file.service = {orders, stock};
     auto schema = std::make_shared<TrevixProto::ProtoSchema>(TrevixProto::ProtoSchema::fromFiles({file}));
@@ -151,8 +151,8 @@ std::shared_ptr<ConnectionTab> stageTab(Stage& stage, ConnectionSection section,
     auto tab = model.selectedTab()->connectionTab();
     tab->editConnection([](TrevixKit::Connection& connection) {
         connection.url.setRaw("http://127.0.0.1:50051");
-        connection.service = "shop.Orders";
-        connection.method = "GetOrder";
+        connection.service = "shop." + outsideName("Orders");
+        connection.method = outsideName("GetOrder");
         connection.message.text = "{\n  \"id\": \"A-1042\"\n}";
     });
     if (loaded)
@@ -181,17 +181,17 @@ QWidget* protoFiles(Stage& stage)
     auto tab = stageTab(stage, ConnectionSection::definition, false);
     tab->editConnection([](TrevixKit::Connection& connection) { connection.protoFiles = {"shop/orders.proto", "shop/stock.proto"}; });
     // The files failed to load: as in the model, no definition of other files stays beside the error.
-    tab->definitionProblem.set("shop/stock.proto:12:3: Expected \"}\".");
+    tab->definitionProblem.set(outsideName("shop/stock.proto:12:3: Expected \"}\"."));
     return connectionEditorScene(stage, tab, "grpc.scene.protoFiles");
 }
 
 QWidget* called(Stage& stage, StageGRPCTransport::Answer answer, const char* method, TrevixKit::GRPCCallKind kind, const char* name)
 {
     auto tab = stageTab(stage, ConnectionSection::message, true, answer);
-    tab->editConnection([&](TrevixKit::Connection& connection) { connection.method = method; });
+    tab->editConnection([&](TrevixKit::Connection& connection) { connection.method = outsideName(method); });
     TrevixKit::ResolvedConnection resolved(TrevixKit::Connection::Kind::grpc, "http://127.0.0.1:50051", {}, {});
     TrevixKit::GRPCCall call;
-    call.path = std::string("/shop.Orders/") + method;
+    call.path = "/shop." + outsideName("Orders") + "/" + outsideName(method);
     call.kind = kind;
     call.request = TrevixKit::GRPCMessage {KelvorPlatform::Bytes(8, 0), R"({"id":"A-1042"})"};
     resolved.grpc = call;

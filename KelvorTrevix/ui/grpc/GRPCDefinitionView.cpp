@@ -282,7 +282,7 @@ QWidget* GRPCDefinitionView::makeServiceList(ConnectionTab& tab, QWidget* parent
     grid->setVerticalSpacing(4);
     int row = 0;
     for (const auto* service : texts::visibleServices(tab.definition.get())) {
-        auto* name = plainLabel(qString(service->fullName), list);
+        auto* name = plainLabel(nameText(service->fullName), list);
         name->setFont(systemFont(12, QFont::Normal, true));
         name->setTextInteractionFlags(Qt::TextSelectableByMouse);
         grid->addWidget(name, row, 0, Qt::AlignLeft | Qt::AlignTop);
@@ -300,7 +300,7 @@ QLabel* GRPCDefinitionView::makeProblemLine(ConnectionTab& tab, QWidget* parent)
     const auto& problem = tab.definitionProblem.get();
     if (!problem)
         return nullptr;
-    auto* label = GRPCStyle::symbolLabel(qString(*problem), "exclamationmark.triangle.fill", KelvorDesign::Shade::red, parent);
+    auto* label = GRPCStyle::symbolLabel(exactText(*problem), "exclamationmark.triangle.fill", KelvorDesign::Shade::red, parent);
     label->setObjectName(QStringLiteral("grpc.definitionProblem"));
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

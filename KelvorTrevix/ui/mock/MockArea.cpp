@@ -87,6 +87,20 @@ paths:
           description: Gone
 )";
 
+// The pet store's file, its names hostile when scenes are built so.
+std::string petStoreText()
+{
+    std::string text = petStore;
+    for (const std::string name : {"Pet Store", "List the pets", "One pet", "rex", "tom", "The pets", "The pet"}) {
+        const std::string from = ": " + name + "\n", key = " " + name + ": ";
+        if (const auto at = text.find(from); at != std::string::npos)
+            text.replace(at, from.size(), ": " + outsideName(name) + "\n");
+        if (const auto at = text.find(key); at != std::string::npos)
+            text.replace(at, key.size(), " " + outsideName(name) + ": ");
+    }
+    return text;
+}
+
 void useSpaceMocks(Stage& stage)
 {
     stage.tweak = [](AppModel::Services& services) { services.mocks = std::make_shared<SpaceMocks>(services.executor); };
@@ -119,7 +133,7 @@ std::shared_ptr<MockItem> addMock(Stage& stage, const std::string& file, const s
 {
     const auto path = std::filesystem::path(stage.space().path) / file;
     std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path) << petStore;
+    std::ofstream(path) << petStoreText();
     auto& model = stage.model();
     auto* mocks = SpaceMocks::of(model);
     const auto port = TrevixMock::MockPort::firstFree(from, mocks->mockPorts(std::nullopt), 100).value_or(from);
@@ -211,10 +225,14 @@ QWidget* logScene(Stage& stage)
 {
     auto item = runningMock(stage);
     auto* window = pageWindow(stage, item);
+    // One call answered with an example chosen in the tab, whose name comes from the file.
+    if (item->operations->size() > 2 && item->operations->at(2).answers.size() > 1)
+        item->setForced("GET /pets/{id}", item->operations->at(2).answers.at(1));
+    curl(*item, "/pets/1");
     curl(*item, "/pets?limit=2");
     curl(*item, "/pets", {"-X", "POST", "-H", "Content-Type: application/json", "-d", R"({"name":"Tom"})"});
     curl(*item, "/nothing/here");
-    waitFor(stage, [&] { return item->calls->size() >= 3; });
+    waitFor(stage, [&] { return item->calls->size() >= 4; });
     item->page.set(MockItem::Page::log);
     if (!item->calls->empty())
         item->selectedCall.set(item->calls->front().id);
@@ -262,7 +280,7 @@ QWidget* startProblemScene(Stage& stage)
     --port;
     const auto path = std::filesystem::path(stage.space().path) / "specs/petstore.yaml";
     std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path) << petStore;
+    std::ofstream(path) << petStoreText();
     auto item = SpaceMocks::of(stage.model())->createMock(stage.model(), path, "Pet Store", port);
     auto* window = pageWindow(stage, item);
     QObject::connect(window, &QObject::destroyed, [socket] { ::close(socket); });
@@ -371,7 +389,7 @@ QWidget* newMockScene(Stage& stage)
     auto* dialog = makeNewMockSheet(stage.context(), window);
     const auto other = std::filesystem::path(stage.space().path) / "api" / "store.yaml";
     std::filesystem::create_directories(other.parent_path());
-    std::ofstream(other) << petStore;
+    std::ofstream(other) << petStoreText();
     chooseSheetFile(dialog, other);
     waitFor(stage, [dialog] {
         auto* create = dialog->findChild<QWidget*>(QStringLiteral("newMock.create"));

@@ -3,6 +3,7 @@
 #include <KelvorTrevix/ui/foundation/Clipboard.h>
 #include <KelvorTrevix/ui/foundation/FileRevealer.h>
 #include <KelvorTrevix/ui/foundation/MarkedField.h>
+#include <KelvorTrevix/ui/foundation/PlainToolTip.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/mock/MockPanes.h>
 #include <KelvorTrevix/ui/mock/MockViews.h>
@@ -413,7 +414,7 @@ void MockPage::refresh()
         m_leftOut->setText(QStringLiteral("ⓘ ") + MockTexts::leftOut(issues));
         QStringList lines;
         for (std::size_t index = 0; index < std::min<std::size_t>(issues, 12); ++index)
-            lines << QString::fromStdString(status.document->issues[index].description());
+            lines << exactText(status.document->issues[index].description());   // names and paths of the file
         m_leftOut->setToolTip(lines.join(u'\n'));
     }
 

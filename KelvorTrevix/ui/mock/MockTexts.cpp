@@ -66,7 +66,7 @@ QString MockTexts::fileProblem(const MockItem& item)
         place = QCoreApplication::translate("Mock", "in %1 ").arg(nameText(error.file->filename().string()));
     if (error.line)
         place += QCoreApplication::translate("Mock", "at line %1").arg(*error.line);
-    auto message = QString::fromStdString(error.message);
+    auto message = exactText(error.message);   // the reader's words, which quote the file
     while (message.endsWith(u'.'))
         message.chop(1);
     place = trimmedBlanks(place);

@@ -217,7 +217,7 @@ QString infoText(const SheetState& state, const SheetState::Choice& choice)
     case SheetState::Choice::Info::reading:
         return QCoreApplication::translate("Mock", "Reading…");
     case SheetState::Choice::Info::failed:
-        return QCoreApplication::translate("Mock", "Can’t be read: %1").arg(isolatedText(choice.failure));
+        return QCoreApplication::translate("Mock", "Can’t be read: %1").arg(nameText(choice.failure));
     case SheetState::Choice::Info::ready:
         break;
     }

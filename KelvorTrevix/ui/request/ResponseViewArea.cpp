@@ -37,6 +37,13 @@ TrevixKit::HTTPResponse response(int status, std::vector<TrevixKit::HTTPHeader> 
 {
     TrevixKit::HTTPResponse answer;
     answer.statusCode = status;
+    // The server's headers; those that say how to read the body stay readable to the views.
+    for (auto& header : headers) {
+        if (header.name != "Content-Type" && header.name != "Content-Length") {
+            header.name = outsideName(header.name);
+            header.value = outsideName(header.value);
+        }
+    }
     answer.headers = std::move(headers);
     answer.body = std::move(body);
     answer.url = std::move(url);

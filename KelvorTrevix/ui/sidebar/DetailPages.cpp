@@ -1,8 +1,10 @@
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/app/CollectionLookup.h>
 #include <KelvorTrevix/model/shared/AuthChoice.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <KelvorTrevix/model/sidebar/SidebarLists.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
+#include <KelvorTrevix/ui/foundation/MarkedField.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/foundation/QtString.h>
 #include <KelvorTrevix/ui/shared/AuthEditor.h>
@@ -229,8 +231,15 @@ ContainerPage::ContainerPage(ViewContext& context, std::string collectionID, std
     });
     bar->setSelection("overview");
 
-    connect(m_name, &QLineEdit::textEdited, this, [this](const QString& text) {
-        change([&](std::string& name, std::optional<std::string>&, std::optional<TrevixKit::Auth>&) { name = text.toStdString(); });
+    // A name from the space's files shows its invisible and bidi characters as marks; those
+    // the user leaves alone are kept.
+    connect(m_name, &QLineEdit::textEdited, this, [this] {
+        change([&](std::string& name, std::optional<std::string>&, std::optional<TrevixKit::Auth>&) { name = markedEdit(m_name, name); });
+    });
+    copyExactText(m_name, [this] {
+        const auto* collection = findCollection(m_context.model, m_collectionID);
+        const TrevixKit::Item* folder = collection && m_folderID ? collection->item(*m_folderID) : nullptr;
+        return folder ? folder->name : collection ? collection->name : std::string();
     });
     connect(m_description, &QPlainTextEdit::textChanged, this, [this] {
         if (m_syncing)
@@ -267,9 +276,9 @@ void ContainerPage::refresh()
     }
     m_stack->setCurrentWidget(m_page);
     m_syncing = true;
-    const QString name = qString(folder ? folder->name : collection->name);
-    if (m_name->text() != name)
-        m_name->setText(name);
+    const std::string& name = folder ? folder->name : collection->name;
+    if (m_name->text() != qString(visibleText(name)))
+        showMarked(m_name, name);
     const QString description = qString((folder ? folder->description : collection->description).value_or(""));
     if (m_description->toPlainText() != description)
         m_description->setPlainText(description);
@@ -314,8 +323,14 @@ EnvironmentPage::EnvironmentPage(ViewContext& context, std::string environmentID
     } else {
         m_name = titleField(m_page);
         header->addWidget(m_name, 1);
-        connect(m_name, &QLineEdit::textEdited, this, [this, &model](const QString& text) {
-            model.changeEnvironment(m_id, [&](TrevixKit::VariableEnvironment& environment) { environment.name = text.toStdString(); });
+        connect(m_name, &QLineEdit::textEdited, this, [this, &model] {
+            model.changeEnvironment(m_id, [&](TrevixKit::VariableEnvironment& environment) {
+                environment.name = markedEdit(m_name, environment.name);
+            });
+        });
+        copyExactText(m_name, [this, &model] {
+            const auto environment = model.environment(m_id);
+            return environment ? environment->name : std::string();
         });
         m_active = new QCheckBox(SidebarText::tr("Active"), m_page);
         m_active->setObjectName(QStringLiteral("page.active"));
@@ -395,8 +410,8 @@ void EnvironmentPage::refresh()
     }
     m_stack->setCurrentWidget(m_page);
     m_syncing = true;
-    if (m_name && m_name->text() != qString(environment->name))
-        m_name->setText(qString(environment->name));
+    if (m_name && m_name->text() != qString(visibleText(environment->name)))
+        showMarked(m_name, environment->name);
     if (m_active)
         m_active->setChecked(model.activeEnvironmentID() == std::optional<std::string>(m_id));
     m_syncing = false;

@@ -63,6 +63,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 using namespace KelvorTrevix;
 using namespace KelvorTrevix::ui;
@@ -375,15 +376,16 @@ TEST_F(OutsideTextInWindow, OutsideTextKeepsTheWindowsWordsInOrder)
         "\u202Dltr\u202B\u05E9\u05DC\u05D5\u05DD",   // embeddings
         "\u05E9\u05DC\u05D5\u05DD",      // plain right-to-left text
     };
-    // Names shown beside the window's own words: kept as written, isolated.
+    // Names shown beside the window's own words: kept as written, isolated. A place whose
+    // widget is not found shows nothing to judge: that fails.
     struct Place {
         const char* name;
-        std::function<QString(const std::string&)> shown;
+        std::function<std::optional<QString>(const std::string&)> shown;
         QString caption;   // the window's words that follow the name
     };
     const Place named[] = {
         {"tab title",
-         [](const std::string& name) {
+         [](const std::string& name) -> std::optional<QString> {
              // The title of a request's tab, as the tab strip shows it.
              Stage stage;
              TrevixKit::Item item(name, TrevixKit::Request("GET", "https://example.test/"));
@@ -393,11 +395,11 @@ TEST_F(OutsideTextInWindow, OutsideTextKeepsTheWindowsWordsInOrder)
              TabStrip strip(stage.model());
              stage.settle();
              auto* title = strip.findChild<QLabel*>(QStringLiteral("tab.title"));
-             return title ? title->text() : QStringLiteral("(no title)");
+             return title ? std::optional(title->text()) : std::nullopt;
          },
          QStringLiteral(" \u2022 edited")},
         {"sidebar row",
-         [](const std::string& name) {
+         [](const std::string& name) -> std::optional<QString> {
              // A mock's row in the sidebar's mocks section.
              Stage stage;
              stage.tweak = [](AppModel::Services& services) { services.mocks = std::make_shared<SpaceMocks>(services.executor); };
@@ -408,11 +410,11 @@ TEST_F(OutsideTextInWindow, OutsideTextKeepsTheWindowsWordsInOrder)
              for (auto* label : list.rows()->findChildren<QLabel*>())
                  if (label->objectName().isEmpty())
                      return label->text();
-             return QStringLiteral("(no row)");
+             return std::nullopt;
          },
          QStringLiteral(" 3 requests")},
         {"space button",
-         [](const std::string& name) {
+         [](const std::string& name) -> std::optional<QString> {
              // The sidebar's button of a team space in a folder of that name (which can't hold "/").
              Stage stage;
              std::string folderName = name;
@@ -426,19 +428,20 @@ TEST_F(OutsideTextInWindow, OutsideTextKeepsTheWindowsWordsInOrder)
              sidebar.resize(300, 700);
              stage.settle();
              auto* button = sidebar.findChild<QToolButton*>(QStringLiteral("sidebar.space"));
-             return button ? button->text().section(QLatin1Char('\n'), 0, 0) : QStringLiteral("(no button)");
+             return button ? std::optional(button->text().section(QLatin1Char('\n'), 0, 0)) : std::nullopt;
          },
          QStringLiteral(" in ~/Team")},
         {"breadcrumb",
-         [](const std::string& name) {
+         [](const std::string& name) -> std::optional<QString> {
              TrevixKit::Item item("Get", TrevixKit::Request("GET", "https://example.test/"));
              item.id = "get";
              const TrevixKit::Collection collection("Shop", {TrevixKit::Item::folder(name, {item})}, "shop");
-             return q(*requestPlace(collection, std::string("get")));
+             const auto place = requestPlace(collection, std::string("get"));
+             return place ? std::optional(q(*place)) : std::nullopt;
          },
          QStringLiteral(" Get user")},
         {"branch menu",
-         [](const std::string& name) {
+         [](const std::string& name) -> std::optional<QString> {
              // A branch's entry in the toolbar's branch menu, the menu's own words after it.
              Stage stage;
              GitModel::Options options;
@@ -450,7 +453,7 @@ TEST_F(OutsideTextInWindow, OutsideTextKeepsTheWindowsWordsInOrder)
              for (QAction* action : toolbar.branchMenu()->actions())
                  if (action->objectName() == q("branch." + name))
                      return action->text();
-             return QStringLiteral("(no entry)");
+             return std::nullopt;
          },
          QString()},
     };
@@ -459,7 +462,9 @@ TEST_F(OutsideTextInWindow, OutsideTextKeepsTheWindowsWordsInOrder)
             SCOPED_TRACE(std::string(place.name) + ": " + visibleText(text));
             // The branch menu's entry holds its own words after the name; the others get theirs here.
             const QString caption = place.caption.isEmpty() ? QStringLiteral("    only on this computer") : place.caption;
-            const QString drawn = visualOrder(place.shown(text) + place.caption);
+            const auto shown = place.shown(text);
+            ASSERT_TRUE(shown) << place.name << ": the widget that shows the name is missing";
+            const QString drawn = visualOrder(*shown + place.caption);
             // The window's words come after the outside text, in their own order, as they do
             // after the text's isolated form.
             EXPECT_TRUE(drawn.endsWith(caption)) << drawn.toStdString();

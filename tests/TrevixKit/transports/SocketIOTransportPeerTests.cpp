@@ -418,9 +418,9 @@ TEST_F(SocketIOTransportLiveTest, NamespacesAcceptedAndRefused)
         {"/admin", R"({"token":"secret"})", std::nullopt, {}},
         {"/admin", std::nullopt, "The server refused the namespace \u201C/admin\u201D: Not authorized", {R"(data: {"need":"token"})"}},
         {"/refuse", std::nullopt, "The server refused the namespace \u201C/refuse\u201D: Closed for repairs", {}},
-        // The server's words are isolated: their override can't reach past them.
+        // The server's override shows as a mark: it can't turn its words or ours around.
         {"/refuse-reversed", std::nullopt,
-         "The server refused the namespace \u201C/refuse-reversed\u201D: \u2068Closed \u202Erof sriaper\u2069", {}},
+         "The server refused the namespace \u201C/refuse-reversed\u201D: Closed \\u202Erof sriaper", {}},
     };
     for (const auto& c : cases) {
         auto resolved = connection(server.url(c.path));

@@ -40,6 +40,33 @@ QImage grabWithSheets(QWidget* window)
 
 } // namespace
 
+namespace {
+bool hostile = false;
+}
+
+void setHostileNames(bool on)
+{
+    hostile = on;
+}
+
+bool hostileNames()
+{
+    return hostile;
+}
+
+std::string outsideName(std::string_view name)
+{
+    if (!hostile || name.empty())
+        return std::string(name);
+    // The override reverses what follows it, the isolate is left open, the mark and the joiner
+    // draw nothing: shown raw, each changes how the name or the words after it read.
+    const std::size_t half = name.size() / 2;
+    std::size_t cut = half;
+    while (cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        ++cut;
+    return std::string(name.substr(0, cut)) + "\u202E" + std::string(name.substr(cut)) + "\u2067\u200F\u200D";
+}
+
 void registerScene(const std::string& area, Scene scene)
 {
     registry().push_back({area, std::move(scene)});

@@ -8,6 +8,11 @@
 //     }, Appearance::dark, QSize(900, 700)});
 //
 // A builder that throws fails its scene by name; kt_screens then exits non-zero.
+//
+// `kt_screens --hostile` builds every scene with its outside names hostile: each name a user
+// did not type in this program (items, folders, files, branches, authors, servers' words…)
+// carries bidi controls and a zero-width joiner. Fixtures take such names through
+// outsideName(); a stage's seeded collections and environments take them on their own.
 #include <KelvorTrevix/ui/foundation/screens/Stage.h>
 
 #include <QImage>
@@ -15,6 +20,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QWidget;
@@ -34,6 +40,13 @@ struct RegisteredScene {
 };
 
 void registerScene(const std::string& area, Scene);
+
+// Whether scenes are built with hostile outside names; off unless set. GUI thread.
+void setHostileNames(bool);
+bool hostileNames();
+// A name from outside in a scene's fixture: as written, or with an override, an isolate, a
+// right-to-left mark and a zero-width joiner in it when names are hostile.
+std::string outsideName(std::string_view name);
 // Every scene in registration order (areas in name order).
 std::vector<RegisteredScene> scenes();
 

@@ -2,6 +2,7 @@
 
 #include <KelvorTrevix/ui/foundation/FinishWork.h>
 #include <KelvorTrevix/ui/foundation/ThemePalette.h>
+#include <KelvorTrevix/ui/foundation/screens/Screens.h>
 
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <platform/UserDefaults.h>
@@ -99,18 +100,52 @@ Stage::~Stage()
     fs::remove_all(m_home, ignored);
 }
 
+namespace {
+
+// The names a space's files bring, hostile when scenes are built so (see outsideName).
+void makeNamesOutside(std::vector<TrevixKit::KeyValue>& values)
+{
+    for (auto& value : values)
+        value.key = outsideName(value.key);
+}
+
+void makeNamesOutside(std::vector<TrevixKit::Item>& items)
+{
+    for (auto& item : items) {
+        item.name = outsideName(item.name);
+        makeNamesOutside(item.variables);
+        if (item.request)
+            makeNamesOutside(item.request->headers);
+        if (item.children)
+            makeNamesOutside(*item.children);
+    }
+}
+
+} // namespace
+
 void Stage::seed(const TrevixKit::Collection& collection)
 {
     TrevixKit::WorkspaceFiles writer(m_space.path, m_space.dataFolder(), m_secrets);
     writer.load();
-    writer.save(collection, true);
+    if (!hostileNames()) {
+        writer.save(collection, true);
+        return;
+    }
+    TrevixKit::Collection outside = collection;
+    outside.name = outsideName(outside.name);
+    makeNamesOutside(outside.variables);
+    makeNamesOutside(outside.items);
+    writer.save(outside, true);
 }
 
 void Stage::seedEnvironment(const TrevixKit::VariableEnvironment& environment)
 {
     TrevixKit::WorkspaceFiles writer(m_space.path, m_space.dataFolder(), m_secrets);
     writer.load();
-    writer.saveEnvironment(environment, true);
+    TrevixKit::VariableEnvironment outside = environment;
+    outside.name = outsideName(outside.name);
+    makeNamesOutside(outside.values);
+    writer.saveEnvironment(outside, true);
 }
 
 AppModel& Stage::model()

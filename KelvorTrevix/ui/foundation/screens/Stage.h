@@ -38,7 +38,8 @@ public:
     Stage(const Stage&) = delete;
     Stage& operator=(const Stage&) = delete;
 
-    // Before model(): units on disk when the model starts, and changes to its services.
+    // Before model(): units on disk when the model starts, and changes to its services. Their
+    // names are hostile when scenes are built so (outsideName).
     void seed(const TrevixKit::Collection&);
     void seedEnvironment(const TrevixKit::VariableEnvironment&);
     std::function<void(AppModel::Services&)> tweak;

@@ -1,5 +1,6 @@
 // kt_screens: renders the registered scenes to PNG files.
-//   kt_screens --all | --area NAME | --list   [--out DIR]   [--language it]   (default DIR: build/screens)
+//   kt_screens --all | --area NAME | --list   [--out DIR]   [--language it]   [--hostile]   (default DIR: build/screens)
+// --hostile gives the scenes' outside names bidi controls and a joiner (see Screens.h).
 // Every scene that fails is named on stderr and the exit status is non-zero.
 #include <KelvorTrevix/ui/foundation/Foundation.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
@@ -24,7 +25,7 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: kt_screens --all | --area NAME | --list [--out DIR] [--language it]\n");
+    std::fprintf(stderr, "usage: kt_screens --all | --area NAME | --list [--out DIR] [--language it] [--hostile]\n");
     return 2;
 }
 
@@ -43,6 +44,8 @@ int main(int argc, char** argv)
             all = true;
         else if (argument == "--list")
             list = true;
+        else if (argument == "--hostile")
+            KelvorTrevix::ui::setHostileNames(true);
         else if (argument == "--area" && index + 1 < argc)
             areas.insert(argv[++index]);
         else if (argument == "--out" && index + 1 < argc)

@@ -174,11 +174,16 @@ TEST(LogTexts, OpenedAndCopiedTexts)
     EXPECT_EQ(lineCount(logOpenedText(long_)), 41u);
     EXPECT_EQ(logOpenedText(long_).substr(logOpenedText(long_).rfind('\n') + 1), "line 40");
     EXPECT_EQ(logCopyText(long_), hundred);
-    // A CR LF pair does not break a line here.
-    std::string crlf;
-    for (int i = 0; i < 50; ++i)
+    // A CR LF pair does not count as a line here, and shows as one line break; a CR alone,
+    // like every other control a peer sends, as a mark.
+    std::string crlf, lf;
+    for (int i = 0; i < 50; ++i) {
         crlf += "x\r\n";
-    EXPECT_EQ(logOpenedText(entry(LogEntryKind::received, crlf)), crlf);
+        lf += "x\n";
+    }
+    EXPECT_EQ(logOpenedText(entry(LogEntryKind::received, crlf)), lf);
+    EXPECT_EQ(logOpenedText(entry(LogEntryKind::received, "a\rb\u202Ec")), "a\\u000Db\\u202Ec");
+    EXPECT_EQ(logOneLineText("x\u202Egnp.exe"), "x\\u202Egnp.exe");
 
     // At most 65,536 bytes, with the cut mark.
     const auto big = entry(LogEntryKind::received, std::string(70000, 'a'));

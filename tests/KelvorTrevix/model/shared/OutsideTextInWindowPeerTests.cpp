@@ -51,9 +51,9 @@ TEST(OutsideTextInWindow, ConsoleLogsTheSentURLWithSecretsAsDots)
 }
 
 // A WebSocket server's close reason and a gRPC server's status message, both holding a
-// right-to-left override, reach the connection's ending and the console as their own isolated
-// part: the override can't turn the words of ours that follow it around.
-TEST(OutsideTextInWindow, APeersReasonStaysIsolatedInTheEndingAndTheConsole)
+// right-to-left override, reach the connection's ending and the console with the override as
+// a mark: it can't turn the reason or the words of ours that follow it around.
+TEST(OutsideTextInWindow, APeersReasonShowsItsMarksInTheEndingAndTheConsole)
 {
     namespace fs = std::filesystem;
     using Kind = TrevixKit::Connection::Kind;
@@ -66,7 +66,7 @@ TEST(OutsideTextInWindow, APeersReasonStaysIsolatedInTheEndingAndTheConsole)
         GTEST_SKIP() << "node, protoc or the npm packages of tests/peers are missing";
     }
     const std::string reversed = "gone \u202Eyawa";
-    const std::string isolatedReason = "\u2068" + reversed + "\u2069";
+    const std::string shownReason = "gone \\u202Eyawa";
     struct Case {
         const char* name;
         std::string script;
@@ -108,12 +108,12 @@ TEST(OutsideTextInWindow, APeersReasonStaysIsolatedInTheEndingAndTheConsole)
 
         const auto& ending = tab->session()->state().ending;
         ASSERT_TRUE(ending);
-        EXPECT_NE(ending->text().find("\u201C" + isolatedReason + "\u201D"), std::string::npos) << ending->text();
+        EXPECT_NE(ending->text().find("\u201C" + shownReason + "\u201D"), std::string::npos) << ending->text();
         // The console's line about the ending, and no line with the reason bare.
         std::string lines;
         for (const auto& line : *model.console)
             lines += line.message + "\n";
-        EXPECT_NE(lines.find("\u201C" + isolatedReason + "\u201D"), std::string::npos) << lines;
+        EXPECT_NE(lines.find("\u201C" + shownReason + "\u201D"), std::string::npos) << lines;
         EXPECT_EQ(lines.find(" " + reversed), std::string::npos) << lines;
     }
 }

@@ -25,6 +25,9 @@
 #include <TrevixKit/execution/MemorySecretStore.h>
 #include <TrevixKit/storage/PersonalSpace.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
+#include <TrevixKit/connections/TransportEvent.h>
+#include <mock/MockText.h>
+#include <TrevixKit/merge/PullConflict.h>
 #include <platform/AppPaths.h>
 
 #include <boost/asio/error.hpp>
@@ -295,6 +298,47 @@ TEST(OutsideTextInWindow, NamesShowTheirMarksAndStayIsolated)
 
 // A field shows visibleText(exact); each edit of what it shows comes back as the exact text,
 // every character the user didn't touch kept.
+// The sentences and rows the models and the libraries build around a name from a file, git, a
+// server or a mock's document show its override as a mark and hold no control raw.
+TEST(OutsideTextInWindow, SentencesAroundOutsideNamesHoldNoControlRaw)
+{
+    const std::string name = "x\u202Egnp.exe\u2067\u200F";
+    ChangeRow row;
+    row.name = name;
+    row.place = "Shop \u203A " + name;
+    row.paths = {"collections/" + name + ".json"};
+    TrevixKit::GitCommit commit {"a1b2c3d", name, "e@example.test", std::chrono::system_clock::now(), {"p"}, name, {"x"}};
+    TrevixKit::PullConflict conflict;
+    conflict.theirAuthor = name;
+    conflict.theirSummary = name;
+    conflict.theirs = "theirs";
+    TrevixKit::LogEntry received;
+    received.kind = TrevixKit::LogEntryKind::received;
+    received.text = "{\"a\": \"" + name + "\"}";
+    const std::pair<const char*, std::function<std::string()>> cases[] = {
+        {"change row's name", [&] { return GitPanelTexts::rowName(row); }},
+        {"change row's place", [&] { return GitPanelTexts::rowPlace(row); }},
+        {"change row's files", [&] { return GitPanelTexts::rowPaths(row); }},
+        {"commit row's caption", [&] { return GitPanelTexts::commitDetail(commit, 4, commit.date); }},
+        {"request strip's last change", [&] { return GitStripTexts::lastChangeText(name, "today", name); }},
+        {"conflict's other side", [&] { return ConflictTexts::theirName(conflict) + ConflictTexts::theirsSubtitle(conflict); }},
+        {"conflict's value", [&] { return ConflictTexts::valueLine(name); }},
+        {"clone failure", [&] { return CloneRun::failureMessage(TrevixKit::GitFailure::Reason::offline, name); }},
+        {"clone failure on its own", [&] { return CloneRun::failureMessage(TrevixKit::GitFailure::Reason::other, name); }},
+        {"log row", [&] { return logOneLineText(received.text); }},
+        {"opened message", [&] { return logOpenedText(received); }},
+        {"refused handshake's body", [&] { return handshakeBodyText(name); }},
+        {"close reason", [&] { return TrevixKit::ConnectionEnding::byServer(4001, name).text(); }},
+        {"topic's chip", [&] { return logLabelChip(TrevixKit::MessageLabel::topic(name)).text; }},
+        {"mock's answer", [&] { return TrevixMock::MockText::answerLabel("200", TrevixMock::MockAnswer::Body::example(name)); }},
+    };
+    for (const auto& [place, text] : cases) {
+        const std::string shown = text();
+        EXPECT_EQ(visibleText(shown), shown) << place << ": " << visibleText(shown);
+        EXPECT_NE(shown.find("\\u202E"), std::string::npos) << place << ": " << visibleText(shown);
+    }
+}
+
 TEST(OutsideTextInWindow, EditsOfMarkedTextKeepTheCharactersNotTouched)
 {
     struct Case {

@@ -6,6 +6,7 @@
 
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/request/RequestTab.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <KelvorTrevix/ui/foundation/Foundation.h>
 #include <KelvorTrevix/ui/foundation/IconTint.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
@@ -58,6 +59,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <optional>
@@ -1843,4 +1845,195 @@ TEST_F(ReadableViews, ASymbolUnderAnOpenMenuIsNotJudgedButOneBesideItIs)
     ASSERT_EQ(found.inspected, 1) << (found.broken.empty() ? "" : found.broken.front());
     ASSERT_EQ(found.symbols.size(), 1u) << report(found.symbols);
     EXPECT_EQ(found.symbols.front().widget, "QToolButton beside");
+}
+
+// ---- Outside text acts on no screen
+// Every scene once more with its outside names hostile (each carries an override, an isolate,
+// a right-to-left mark and a joiner): no text a widget shows, no item's display or tooltip, no
+// window title and no text a view paints itself may hold one of them raw. Light scenes are
+// walked in English, dark ones in Italian: the two appearances of a scene show the same texts,
+// so each builder is seen in both languages at the cost of one run.
+
+namespace {
+
+// The first bidi control, or C0 control other than tab and line feed, a text holds raw.
+std::optional<char32_t> rawControl(const QString& text)
+{
+    for (const char32_t c : text.toUcs4()) {
+        const bool bidi = (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F || c == 0x061C;
+        if (bidi || (c < 0x20 && c != U'\t' && c != U'\n'))
+            return c;
+    }
+    return std::nullopt;
+}
+
+struct ControlFindings {
+    int inspected = 0;
+    std::vector<std::string> broken;
+    std::vector<Finding> found;
+};
+
+class ControlWalker {
+public:
+    ControlWalker(const Scene& scene, ControlFindings& findings) : m_scene(scene), m_findings(findings) {}
+
+    void walk(QWidget* top)
+    {
+        check(top, top->windowTitle(), "window title");
+        QList<QWidget*> widgets = top->findChildren<QWidget*>();
+        widgets.prepend(top);
+        for (QWidget* widget : widgets) {
+            if (!widget->isVisibleTo(top) && widget != top)
+                continue;
+            walkWidget(widget);
+        }
+    }
+
+private:
+    void check(const QWidget* widget, const QString& text, const std::string& where)
+    {
+        const auto control = rawControl(text);
+        if (!control)
+            return;
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(*control));
+        m_findings.found.push_back({m_scene.name, describe(widget), visibleText(text.left(80).toStdString()),
+                                    where + " holds a raw " + code});
+    }
+
+    void walkModel(const QWidget* widget, const QAbstractItemModel* model, const QModelIndex& parent, int depth)
+    {
+        const int rows = std::min(model->rowCount(parent), 300);
+        const int columns = model->columnCount(parent);
+        for (int row = 0; row < rows; ++row) {
+            for (int column = 0; column < columns; ++column) {
+                const QModelIndex index = model->index(row, column, parent);
+                check(widget, index.data(Qt::DisplayRole).toString(), "item display");
+                check(widget, index.data(Qt::ToolTipRole).toString(), "item tooltip");
+                if (column == 0 && depth < 4 && model->hasChildren(index))
+                    walkModel(widget, model, index, depth + 1);
+            }
+        }
+        if (!parent.isValid()) {
+            for (int column = 0; column < columns; ++column)
+                check(widget, model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(), "column title");
+        }
+    }
+
+    void walkWidget(QWidget* widget)
+    {
+        check(widget, widget->toolTip(), "tooltip");
+        if (widget->isWindow())
+            check(widget, widget->windowTitle(), "window title");
+        if (const auto* label = qobject_cast<const QLabel*>(widget))
+            check(widget, label->text(), "text");
+        if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+            check(widget, button->text(), "text");
+        if (const auto* field = qobject_cast<const QLineEdit*>(widget)) {
+            check(widget, field->text(), "text");
+            check(widget, field->placeholderText(), "placeholder");
+        }
+        if (const auto* edit = qobject_cast<const QPlainTextEdit*>(widget)) {
+            check(widget, edit->toPlainText(), "text");
+            check(widget, edit->placeholderText(), "placeholder");
+        }
+        if (const auto* edit = qobject_cast<const QTextEdit*>(widget)) {
+            check(widget, edit->toPlainText(), "text");
+            check(widget, edit->placeholderText(), "placeholder");
+        }
+        if (const auto* box = qobject_cast<const QComboBox*>(widget); box && box->model())
+            walkModel(widget, box->model(), box->rootModelIndex(), 0);
+        if (const auto* tabs = qobject_cast<const QTabBar*>(widget)) {
+            for (int index = 0; index < tabs->count(); ++index) {
+                check(widget, tabs->tabText(index), "tab");
+                check(widget, tabs->tabToolTip(index), "tab tooltip");
+            }
+        }
+        if (const auto* menu = qobject_cast<const QMenu*>(widget)) {
+            for (const QAction* action : menu->actions()) {
+                check(widget, action->text(), "menu item");
+                check(widget, action->toolTip(), "menu item tooltip");
+            }
+        }
+        if (const auto* view = qobject_cast<const QAbstractItemView*>(widget); view && view->model())
+            walkModel(widget, view->model(), view->rootIndex(), 0);
+        if (const auto* painter = dynamic_cast<const PaintedTexts*>(widget)) {
+            for (const auto& placed : painter->paintedTexts())
+                check(widget, QString::fromStdString(placed.shown), "painted text");
+        }
+        walkPainted(widget);
+    }
+
+    // What the program's own widgets and every list's rows paint, found as the contrast rule
+    // finds it: painted once more into a recorder.
+    void walkPainted(QWidget* widget)
+    {
+        const auto* scroll = qobject_cast<const QAbstractScrollArea*>(widget->parentWidget());
+        const bool viewport = scroll && scroll->viewport() == widget;
+        const auto* rows = viewport ? qobject_cast<const QAbstractItemView*>(scroll) : nullptr;
+        if (!rows && (viewport || !isOwnClass(widget)))
+            return;
+        const QRegion inSight = widget->visibleRegion();
+        if (inSight.isEmpty())
+            return;
+        DrawingRecorder recorder(widget->size());
+        widget->render(&recorder, inSight.boundingRect().topLeft(), inSight, {});
+        const QWidget* named = rows ? static_cast<const QWidget*>(rows) : widget;
+        for (const auto& drawn : recorder.texts())
+            check(named, drawn.text, rows ? "text drawn in a row" : "drawn text");
+    }
+
+    const Scene& m_scene;
+    ControlFindings& m_findings;
+};
+
+void inspectControls(const Scene& scene, ControlFindings& found)
+{
+    try {
+        inspectScene(scene, [&](QWidget* window) {
+            ControlWalker walker(scene, found);
+            walker.walk(window);
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (top != window && top->isVisible() && qobject_cast<QDialog*>(top) && top->parentWidget()
+                    && top->parentWidget()->window() == window)
+                    walker.walk(top);
+            }
+        });
+        ++found.inspected;
+    } catch (const std::exception& problem) {
+        found.broken.push_back(problem.what());
+    }
+}
+
+const ControlFindings& hostileFindings()
+{
+    static const ControlFindings all = [] {
+        ControlFindings found;
+        setHostileNames(true);
+        for (const auto& [area, scene] : scenes()) {
+            if (scene.appearance == Appearance::light)
+                inspectControls(scene, found);
+        }
+        installTranslations(QLocale(QLocale::Italian, QLocale::Italy));
+        for (auto [area, scene] : scenes()) {
+            if (scene.appearance == Appearance::dark) {
+                scene.name += " (it)";
+                inspectControls(scene, found);
+            }
+        }
+        installTranslations(QLocale(QLocale::English));
+        setHostileNames(false);
+        return found;
+    }();
+    return all;
+}
+
+} // namespace
+
+TEST_F(ScreensReadable, NoOutsideControlActs)
+{
+    const auto& hostile = hostileFindings();
+    ASSERT_GT(hostile.inspected, 0);
+    EXPECT_TRUE(hostile.broken.empty()) << hostile.broken.size() << " scenes not built with hostile names, the first: " << hostile.broken.front();
+    EXPECT_TRUE(hostile.found.empty()) << hostile.found.size() << " outside texts with their controls in effect:" << report(hostile.found);
 }
