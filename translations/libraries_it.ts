@@ -1852,6 +1852,10 @@
             <translation>Forzato: %1</translation>
         </message>
         <message>
+            <source>Form data: 1 field</source>
+            <translation>Dati del modulo: 1 campo</translation>
+        </message>
+        <message>
             <source>Form data: %1 fields</source>
             <translation>Dati del modulo: %1 campi</translation>
         </message>
@@ -2850,6 +2854,10 @@
         <message>
             <source>On message</source>
             <translation>A ogni messaggio</translation>
+        </message>
+        <message>
+            <source>On message didn’t run for 1 message: it came faster than the script could keep up.</source>
+            <translation>A ogni messaggio non è stato eseguito per 1 messaggio: è arrivato più in fretta di quanto lo script riuscisse a seguire.</translation>
         </message>
         <message>
             <source>On message didn’t run for %1 messages: they came faster than the script could keep up.</source>

@@ -39,7 +39,8 @@ std::optional<std::string> bodySummary(const TrevixKit::ResolvedBody& body)
         return joined;
     }
     if (const auto* parts = std::get_if<Body::Multipart>(&body.value))
-        return KelvorPlatform::tr("Form data: %1 fields", {std::to_string(parts->parts.size())});
+        return parts->parts.size() == 1 ? KelvorPlatform::tr("Form data: 1 field")
+                                        : KelvorPlatform::tr("Form data: %1 fields", {std::to_string(parts->parts.size())});
     if (const auto* file = std::get_if<Body::File>(&body.value))
         return KelvorPlatform::tr("The file %1", {shownName(file->path)});
     return std::nullopt;

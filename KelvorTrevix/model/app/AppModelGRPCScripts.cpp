@@ -138,8 +138,9 @@ KelvorPlatform::Task<void> AppModel::runAfterResponse(std::shared_ptr<bool> aliv
     if (!*alive || !tab || tab->scripts->id != runID)
         co_return;
     if (const auto skipped = tab->scripts->skipped; skipped > 0) {
-        const std::string sentence = tr("On message didn’t run for %1 messages: they came faster than the script could keep up.",
-                                        {std::to_string(skipped)});
+        const std::string sentence = skipped == 1
+            ? tr("On message didn’t run for 1 message: it came faster than the script could keep up.")
+            : tr("On message didn’t run for %1 messages: they came faster than the script could keep up.", {std::to_string(skipped)});
         tab->scripts.modify([&](GRPCScriptRun& run) { run.errors.push_back(sentence); });
         tab->session()->logError(sentence);
     }

@@ -449,6 +449,23 @@ TEST_F(Shell, TheMenuBarNamesTheApplicationAndEveryShortcutIsAnAction)
             connections = entry;
     ASSERT_NE(connections, nullptr);
     EXPECT_EQ(connections->text(), QStringLiteral("New Connection\t") + QKeySequence(QStringLiteral("Ctrl+Alt+N")).toString(QKeySequence::NativeText));
+    shell->menus().action(MenuCommand::newConnection)->trigger();
+    QMenu* kinds = nullptr;
+    ASSERT_TRUE(Testing::waitFor([&] {
+        stage.settle();
+        return (kinds = shell->mainWindow()->findChild<QMenu*>(QStringLiteral("menu.newConnection"))) && kinds->isVisible();
+    }, 3s));
+    QStringList offered;
+    for (QAction* kind : kinds->actions())
+        offered << kind->text();
+    EXPECT_EQ(offered.size(), connections->menu()->actions().size());
+    kinds->actions().front()->trigger();
+    kinds->close();
+    stage.settle();
+    ASSERT_TRUE(model->selectedTab());
+    EXPECT_TRUE(model->selectedTab()->connectionTab()) << "the first kind opens a connection tab";
+    model->closeTab(model->selectedTab()->id(), true);
+    stage.settle();
 
     // Ctrl+T through the window's own shortcut map opens a tab.
     shell->mainWindow()->activateWindow();

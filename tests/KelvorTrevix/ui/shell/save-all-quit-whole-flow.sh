@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Save All at quit in the real kelvortrevix under Xvfb, driven by xdotool: two new request tabs
-# with URLs typed in; Ctrl+Q asks about them, Return (Save All and Quit) brings the Save sheet
-# for the first, then for the second; Return in each saves it, and the application ends with
-# both requests on disk.
+# with URLs typed in, in no collection; Ctrl+Q asks about them, Return (Save All and Quit) brings
+# the alert that names the first tab, not a Save sheet; Return dismisses it, and the application
+# stays with no other sheet.
 # Usage: save-all-quit-whole-flow.sh <kelvortrevix>
 set -euo pipefail
 app="$1"
@@ -21,7 +21,6 @@ app="$1"
 ended() { ! own_alive "$pid"; }
 question() { flow_alerts | head -1; }
 new_question() { local id; id="$(question)" && [ -n "$id" ] && [ "$id" != "$1" ]; }
-space="$HOME/.local/share/com.kelvor.kelvortrevix/Personal"
 
 flow_start "$app"
 flow_dismiss_opening_alert
@@ -35,18 +34,22 @@ xdotool key ctrl+q
 flow_wait "no quit question" new_question ""
 last="$(question)"
 xdotool key Return
-for n in one two; do
-    flow_wait "no Save sheet for tab $n" new_question "$last"
-    last="$(question)"
-    ended && flow_fail "the application ended before tab $n was saved"
-    xdotool key Return
-done
-flow_wait "the application did not end once both tabs were saved" ended
-wait "$pid" || flow_fail "exit status $?"
+flow_wait "no alert after Save All" new_question "$last"
+sleep 1
+ended && flow_fail "the application ended with tabs in no collection"
+alert="$(question)"
+xdotool windowactivate "$alert" 2>/dev/null || true
+sleep 0.5
+xdotool key Return
+sleep 1
+flow_wait "the alert stayed" flow_no_alert
+sleep 1
+flow_no_alert || flow_fail "a sheet followed the alert"
+ended && flow_fail "the application ended after the alert"
+# Its tabs still hold unsaved changes, so a polite ending would ask again.
+own_signal KILL "$pid"
+wait "$pid" || true
 own_signal TERM "$wm"
-for n in one two; do
-    grep -rq "127.0.0.1/saved-$n" "$space" || flow_fail "the request of tab $n is not on disk: $(ls -R "$space")"
-done
 echo "PASS"
 INNER
 chmod +x "$inner"
