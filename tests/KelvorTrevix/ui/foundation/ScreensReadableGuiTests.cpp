@@ -22,6 +22,7 @@
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <design/KelvorTheme.h>
 #include <design/Readable.h>
+#include <design/ScrollBars.h>
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -49,6 +50,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionSlider>
 #include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTextDocument>
@@ -1333,6 +1335,62 @@ private:
     std::vector<std::pair<QPushButton*, KelvorDesign::ControlLook>> m_disabledLooks;   // in the window inspected
 };
 
+// ---- Scroll bars: the thumb is the mark a person looks for ----
+
+struct ScrollBarOption : QScrollBar {
+    using QScrollBar::initStyleOption;
+};
+
+struct ScrollThumbs {
+    std::vector<Finding> faults;
+    std::set<std::string> judged;   // "<light|dark> <language>": the palettes and languages seen
+};
+
+ScrollThumbs& scrollThumbs()
+{
+    static ScrollThumbs all;
+    return all;
+}
+
+// Every scroll bar the window shows with a thumb: the commonest colour inside the thumb against
+// the commonest colour of the trough beside it, as the bar drew them.
+void checkScrollThumbs(const Scene& scene, QWidget* top)
+{
+    for (QScrollBar* bar : top->findChildren<QScrollBar*>()) {
+        if (bar->window() != top || !bar->isVisibleTo(top) || bar->visibleRegion().isEmpty() || bar->minimum() == bar->maximum())
+            continue;
+        QStyleOptionSlider option;
+        static_cast<const ScrollBarOption*>(bar)->initStyleOption(&option);
+        const QImage image = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const qreal scale = image.devicePixelRatio();
+        const auto rectOf = [&](QStyle::SubControl part) {
+            const QRect rect = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar);
+            return QRect((QPointF(rect.topLeft()) * scale).toPoint(), (QSizeF(rect.size()) * scale).toSize()).intersected(image.rect());
+        };
+        const QRect slider = rectOf(QStyle::SC_ScrollBarSlider);
+        std::vector<Color> trough;
+        for (auto page : {QStyle::SC_ScrollBarAddPage, QStyle::SC_ScrollBarSubPage}) {
+            const auto pixels = pixelsIn(image, rectOf(page).adjusted(0, 0, -1, -1));
+            trough.insert(trough.end(), pixels.begin(), pixels.end());
+        }
+        // The middle of the thumb, clear of its rounded ends and smoothed sides.
+        const QPoint middle = slider.center();
+        const int across = std::max(1, (option.orientation == Qt::Vertical ? slider.width() : slider.height()) / 4);
+        const QRect core = option.orientation == Qt::Vertical ? QRect(middle.x() - across / 2, slider.top() + 4, across, slider.height() - 8)
+                                                              : QRect(slider.left() + 4, middle.y() - across / 2, slider.width() - 8, across);
+        const auto thumb = KelvorDesign::dominantColour(pixelsIn(image, core));
+        const auto troughColour = KelvorDesign::dominantColour(trough);
+        if (!thumb || !troughColour)
+            continue;
+        auto& found = scrollThumbs();
+        found.judged.insert(std::string(scene.appearance == Appearance::dark ? "dark " : "light ")
+                            + (QLocale().language() == QLocale::Italian ? "it" : "en"));
+        const Color ink = colourOf(bar->palette().color(QPalette::WindowText).rgb());
+        if (const auto fault = KelvorDesign::scrollThumbFault(*thumb, *troughColour, ink))
+            found.faults.push_back({scene.name, describe(bar), {}, *fault});
+    }
+}
+
 // Builds the scene and runs the rules over its window and the sheets and alerts open on it.
 void inspect(const Scene& scene, Findings& found)
 {
@@ -1341,10 +1399,13 @@ void inspect(const Scene& scene, Findings& found)
             Inspector inspector(scene, found);
             inspector.checkSize(window);
             inspector.inspect(window);
+            checkScrollThumbs(scene, window);
             for (QWidget* top : QApplication::topLevelWidgets()) {
                 if (top != window && top->isVisible() && qobject_cast<QDialog*>(top) && top->parentWidget()
-                    && top->parentWidget()->window() == window)
+                    && top->parentWidget()->window() == window) {
                     inspector.inspect(top);
+                    checkScrollThumbs(scene, top);
+                }
             }
         });
         ++found.inspected;
@@ -1554,6 +1615,16 @@ TEST_F(ScreensReadable, TheChosenTabIsWhole)
 {
     const auto& list = findings().wholeTabs;
     EXPECT_TRUE(list.empty()) << list.size() << " chosen tabs cut:" << report(list);
+}
+
+// A scroll bar's thumb stands out from its trough and is the darker of the two in light, the
+// lighter in dark, in both palettes and both languages.
+TEST_F(ScreensReadable, AScrollThumbStandsOut)
+{
+    const auto& found = scrollThumbs();
+    for (const char* seen : {"light en", "dark en", "light it", "dark it"})
+        EXPECT_TRUE(found.judged.count(seen)) << "no scene shows a scroll bar with a thumb: " << seen;
+    EXPECT_TRUE(found.faults.empty()) << found.faults.size() << " thumbs that can't be found:" << report(found.faults);
 }
 
 // States no scene shows, held to the same rules.
