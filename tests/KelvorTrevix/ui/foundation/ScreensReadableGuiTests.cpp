@@ -1391,6 +1391,50 @@ void checkScrollThumbs(const Scene& scene, QWidget* top)
     }
 }
 
+// ---- Sheets: a sheet or an alert stands apart from the window under it ----
+
+struct SheetEdges {
+    std::vector<Finding> faults;
+    std::set<std::string> judged;   // "<light|dark> <language>"
+};
+
+SheetEdges& sheetEdges()
+{
+    static SheetEdges all;
+    return all;
+}
+
+// The sheet's outermost ring of pixels against its surface just inside: the edge a person sees
+// between the sheet and whatever is around it, whichever window that is.
+void checkSheetEdge(const Scene& scene, QWidget* sheet)
+{
+    const QImage image = sheet->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (image.width() < 20 || image.height() < 20)
+        return;
+    const QRect whole = image.rect();
+    std::vector<Color> ring;
+    for (int x = 0; x < whole.width(); x += 2) {
+        ring.push_back(colourOf(image.pixel(x, 0)));
+        ring.push_back(colourOf(image.pixel(x, whole.height() - 1)));
+    }
+    for (int y = 0; y < whole.height(); y += 2) {
+        ring.push_back(colourOf(image.pixel(0, y)));
+        ring.push_back(colourOf(image.pixel(whole.width() - 1, y)));
+    }
+    // Its surface: the commonest colour a few pixels in from the ring.
+    const auto inside = KelvorDesign::dominantColour(pixelsAround(image, whole.adjusted(6, 6, -6, -6), 3));
+    if (!inside)
+        return;
+    // The ring is the edge only where most of it differs from the surface: a stray control
+    // touching one side is no edge.
+    const auto edge = KelvorDesign::dominantColour(ring);
+    auto& found = sheetEdges();
+    found.judged.insert(std::string(scene.appearance == Appearance::dark ? "dark " : "light ")
+                        + (QLocale().language() == QLocale::Italian ? "it" : "en"));
+    if (const auto fault = KelvorDesign::edgeFault({*edge}, *inside))
+        found.faults.push_back({scene.name, describe(sheet), sheet->windowTitle().toStdString(), *fault});
+}
+
 // Builds the scene and runs the rules over its window and the sheets and alerts open on it.
 void inspect(const Scene& scene, Findings& found)
 {
@@ -1405,6 +1449,7 @@ void inspect(const Scene& scene, Findings& found)
                     && top->parentWidget()->window() == window) {
                     inspector.inspect(top);
                     checkScrollThumbs(scene, top);
+                    checkSheetEdge(scene, top);
                 }
             }
         });
@@ -1625,6 +1670,16 @@ TEST_F(ScreensReadable, AScrollThumbStandsOut)
     for (const char* seen : {"light en", "dark en", "light it", "dark it"})
         EXPECT_TRUE(found.judged.count(seen)) << "no scene shows a scroll bar with a thumb: " << seen;
     EXPECT_TRUE(found.faults.empty()) << found.faults.size() << " thumbs that can't be found:" << report(found.faults);
+}
+
+// A sheet or an alert draws an edge that stands out from its own surface, so it reads as lying
+// over its window, in both palettes and both languages.
+TEST_F(ScreensReadable, ASheetStandsApartFromItsWindow)
+{
+    const auto& found = sheetEdges();
+    for (const char* seen : {"light en", "dark en", "light it", "dark it"})
+        EXPECT_TRUE(found.judged.count(seen)) << "no scene shows a sheet: " << seen;
+    EXPECT_TRUE(found.faults.empty()) << found.faults.size() << " sheets without an edge:" << report(found.faults);
 }
 
 // States no scene shows, held to the same rules.
