@@ -523,8 +523,8 @@ CookiesTable::CookiesTable(std::vector<TrevixKit::CookieInfo> cookies, QWidget* 
 {
     setObjectName(QStringLiteral("response.cookies"));
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
     if (cookies.empty()) {
+        column->setContentsMargins(0, 0, 0, 0);
         column->addWidget(new EmptyNote("list.bullet.rectangle", QCoreApplication::translate("ResponseSections", "No cookies"), QCoreApplication::translate("ResponseSections", "The response didn’t set any cookies."), this));
         return;
     }
@@ -535,10 +535,17 @@ CookiesTable::CookiesTable(std::vector<TrevixKit::CookieInfo> cookies, QWidget* 
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setFrameShape(QFrame::NoFrame);
+    // As the headers beside it: inset from the pane's edges, a title band, no grid.
+    column->setContentsMargins(16, 16, 16, 16);
+    m_table->setShowGrid(false);
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_table->horizontalHeader()->setSectionsClickable(false);
+    styleHeaderBand(m_table->horizontalHeader(), true);
     m_table->resizeColumnsToContents();
+    for (int section = 0; section + 1 < m_table->model()->columnCount(); ++section)
+        m_table->setColumnWidth(section, std::min(m_table->columnWidth(section) + 16, 320));
     column->addWidget(m_table);
 }
 
