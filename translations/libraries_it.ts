@@ -396,6 +396,14 @@
             <translation>, </translation>
         </message>
         <message>
+            <source>, line %1</source>
+            <translation>, riga %1</translation>
+        </message>
+        <message>
+            <source>, line %1, column %2</source>
+            <translation>, riga %1, colonna %2</translation>
+        </message>
+        <message>
             <source>, new values</source>
             <translation>, nuovi valori</translation>
         </message>
@@ -1788,6 +1796,10 @@
             <translation>Esporta…</translation>
         </message>
         <message>
+            <source>FAIL</source>
+            <translation>FALLITO</translation>
+        </message>
+        <message>
             <source>Failed</source>
             <translation>Non riuscito</translation>
         </message>
@@ -1872,20 +1884,20 @@
             <translation>Formato</translation>
         </message>
         <message>
-            <source>Found 1 collection and 1 environment.</source>
-            <translation>Trovati: 1 collezione e 1 ambiente.</translation>
-        </message>
-        <message>
-            <source>Found 1 collection and %1 environments.</source>
-            <translation>Trovati: 1 collezione e %1 ambienti.</translation>
+            <source>Found %1 collections and %2 environments.</source>
+            <translation>Trovati: %1 collezioni e %2 ambienti.</translation>
         </message>
         <message>
             <source>Found %1 collections and 1 environment.</source>
             <translation>Trovati: %1 collezioni e 1 ambiente.</translation>
         </message>
         <message>
-            <source>Found %1 collections and %2 environments.</source>
-            <translation>Trovati: %1 collezioni e %2 ambienti.</translation>
+            <source>Found 1 collection and %1 environments.</source>
+            <translation>Trovati: 1 collezione e %1 ambienti.</translation>
+        </message>
+        <message>
+            <source>Found 1 collection and 1 environment.</source>
+            <translation>Trovati: 1 collezione e 1 ambiente.</translation>
         </message>
         <message>
             <source>General</source>
@@ -2924,6 +2936,10 @@
             <translation>Oppure incolla un comando cURL, JSON grezzo o un file OpenAPI</translation>
         </message>
         <message>
+            <source>PASS</source>
+            <translation>SUPERATO</translation>
+        </message>
+        <message>
             <source>Packet identifier in use</source>
             <translation>Identificatore di pacchetto in uso</translation>
         </message>
@@ -3450,6 +3466,10 @@
         <message>
             <source>SGVsbG8=</source>
             <translation>SGVsbG8=</translation>
+        </message>
+        <message>
+            <source>SKIP</source>
+            <translation>SALTATO</translation>
         </message>
         <message>
             <source>SSL Handshake</source>
@@ -4288,6 +4308,10 @@
             <translation>Il file “%1” è troppo grande (il limite è %2).</translation>
         </message>
         <message>
+            <source>The files changed on disk couldn’t be read: %1</source>
+            <translation>Non è stato possibile leggere i file cambiati sul disco: %1</translation>
+        </message>
+        <message>
             <source>The folder and its files move to the new name.</source>
             <translation>La cartella e i suoi file passano al nuovo nome.</translation>
         </message>
@@ -4714,10 +4738,6 @@
         <message>
             <source>The version that came with the pull</source>
             <translation>La versione arrivata con il pull</translation>
-        </message>
-        <message>
-            <source>The files changed on disk couldn’t be read: %1</source>
-            <translation>Non è stato possibile leggere i file cambiati sul disco: %1</translation>
         </message>
         <message>
             <source>The working folder “%1” doesn't exist.</source>
@@ -5224,6 +5244,10 @@
             <translation>Zero KB</translation>
         </message>
         <message>
+            <source>[hidden]</source>
+            <translation>[nascosto]</translation>
+        </message>
+        <message>
             <source>a body parameter needs a «schema»</source>
             <translation>un parametro body ha bisogno di uno «schema»</translation>
         </message>
@@ -5368,6 +5392,10 @@
             <translation>binario</translation>
         </message>
         <message>
+            <source>block sequence entries are not allowed in this context</source>
+            <translation>qui non sono ammessi elementi di una sequenza a blocchi</translation>
+        </message>
+        <message>
             <source>body and formData parameters can't be used together: this one is left out</source>
             <translation>i parametri body e formData non si possono usare insieme: questo viene escluso</translation>
         </message>
@@ -5378,6 +5406,10 @@
         <message>
             <source>built from the schema</source>
             <translation>costruito dallo schema</translation>
+        </message>
+        <message>
+            <source>but found another document</source>
+            <translation>ma è stato trovato un altro documento</translation>
         </message>
         <message>
             <source>cURL</source>
@@ -5398,6 +5430,90 @@
         <message>
             <source>control character inside a string</source>
             <translation>carattere di controllo dentro una stringa</translation>
+        </message>
+        <message>
+            <source>control characters are not allowed</source>
+            <translation>i caratteri di controllo non sono ammessi</translation>
+        </message>
+        <message>
+            <source>could not find expected ':'</source>
+            <translation>manca il ':' atteso</translation>
+        </message>
+        <message>
+            <source>could not find expected directive name</source>
+            <translation>manca il nome di direttiva atteso</translation>
+        </message>
+        <message>
+            <source>did not find URI escaped octet</source>
+            <translation>manca l’ottetto codificato dell’URI</translation>
+        </message>
+        <message>
+            <source>did not find expected '!'</source>
+            <translation>manca il '!' atteso</translation>
+        </message>
+        <message>
+            <source>did not find expected ',' or ']'</source>
+            <translation>manca la ',' o la ']' attesa</translation>
+        </message>
+        <message>
+            <source>did not find expected ',' or '}'</source>
+            <translation>manca la ',' o la '}' attesa</translation>
+        </message>
+        <message>
+            <source>did not find expected '-' indicator</source>
+            <translation>manca l’indicatore '-' atteso</translation>
+        </message>
+        <message>
+            <source>did not find expected &lt;document start&gt;</source>
+            <translation>manca l’inizio del documento atteso</translation>
+        </message>
+        <message>
+            <source>did not find expected &lt;stream-start&gt;</source>
+            <translation>manca l’inizio del flusso atteso</translation>
+        </message>
+        <message>
+            <source>did not find expected alphabetic or numeric character</source>
+            <translation>manca il carattere alfabetico o numerico atteso</translation>
+        </message>
+        <message>
+            <source>did not find expected comment or line break</source>
+            <translation>manca il commento o l’a capo atteso</translation>
+        </message>
+        <message>
+            <source>did not find expected digit or '.' character</source>
+            <translation>manca la cifra o il '.' atteso</translation>
+        </message>
+        <message>
+            <source>did not find expected hexdecimal number</source>
+            <translation>manca il numero esadecimale atteso</translation>
+        </message>
+        <message>
+            <source>did not find expected key</source>
+            <translation>manca la chiave attesa</translation>
+        </message>
+        <message>
+            <source>did not find expected node content</source>
+            <translation>manca il contenuto atteso del nodo</translation>
+        </message>
+        <message>
+            <source>did not find expected tag URI</source>
+            <translation>manca l’URI del tag atteso</translation>
+        </message>
+        <message>
+            <source>did not find expected version number</source>
+            <translation>manca il numero di versione atteso</translation>
+        </message>
+        <message>
+            <source>did not find expected whitespace</source>
+            <translation>manca lo spazio atteso</translation>
+        </message>
+        <message>
+            <source>did not find expected whitespace or line break</source>
+            <translation>manca lo spazio o l’a capo atteso</translation>
+        </message>
+        <message>
+            <source>did not find the expected '&gt;'</source>
+            <translation>manca il '&gt;' atteso</translation>
         </message>
         <message>
             <source>document</source>
@@ -5516,6 +5632,74 @@
             <translation>form-data</translation>
         </message>
         <message>
+            <source>found a tab character that violates indentation</source>
+            <translation>c’è un carattere di tabulazione che rompe il rientro</translation>
+        </message>
+        <message>
+            <source>found a tab character where an indentation space is expected</source>
+            <translation>c’è un carattere di tabulazione dove è atteso uno spazio di rientro</translation>
+        </message>
+        <message>
+            <source>found an incorrect leading UTF-8 octet</source>
+            <translation>c’è un primo ottetto UTF-8 non valido</translation>
+        </message>
+        <message>
+            <source>found an incorrect trailing UTF-8 octet</source>
+            <translation>c’è un ottetto UTF-8 successivo non valido</translation>
+        </message>
+        <message>
+            <source>found an indentation indicator equal to 0</source>
+            <translation>c’è un indicatore di rientro uguale a 0</translation>
+        </message>
+        <message>
+            <source>found character that cannot start any token</source>
+            <translation>c’è un carattere che non può iniziare alcun elemento</translation>
+        </message>
+        <message>
+            <source>found duplicate %TAG directive</source>
+            <translation>c’è una direttiva %TAG ripetuta</translation>
+        </message>
+        <message>
+            <source>found duplicate %YAML directive</source>
+            <translation>c’è una direttiva %YAML ripetuta</translation>
+        </message>
+        <message>
+            <source>found extremely long version number</source>
+            <translation>c’è un numero di versione troppo lungo</translation>
+        </message>
+        <message>
+            <source>found incompatible YAML document</source>
+            <translation>c’è un documento YAML incompatibile</translation>
+        </message>
+        <message>
+            <source>found invalid Unicode character escape code</source>
+            <translation>c’è un codice di escape di carattere Unicode non valido</translation>
+        </message>
+        <message>
+            <source>found undefined alias</source>
+            <translation>c’è un alias non definito</translation>
+        </message>
+        <message>
+            <source>found undefined tag handle</source>
+            <translation>c’è un prefisso di tag non definito</translation>
+        </message>
+        <message>
+            <source>found unexpected ':'</source>
+            <translation>c’è un ':' inatteso</translation>
+        </message>
+        <message>
+            <source>found unexpected document indicator</source>
+            <translation>c’è un indicatore di documento inatteso</translation>
+        </message>
+        <message>
+            <source>found unexpected end of stream</source>
+            <translation>il testo finisce prima del previsto</translation>
+        </message>
+        <message>
+            <source>found unknown escape character</source>
+            <translation>c’è un carattere di escape sconosciuto</translation>
+        </message>
+        <message>
             <source>from %1</source>
             <translation>da %1</translation>
         </message>
@@ -5556,6 +5740,30 @@
             <translation>id %1</translation>
         </message>
         <message>
+            <source>incomplete UTF-16 character</source>
+            <translation>carattere UTF-16 incompleto</translation>
+        </message>
+        <message>
+            <source>incomplete UTF-16 surrogate pair</source>
+            <translation>coppia surrogata UTF-16 incompleta</translation>
+        </message>
+        <message>
+            <source>incomplete UTF-8 octet sequence</source>
+            <translation>sequenza di ottetti UTF-8 incompleta</translation>
+        </message>
+        <message>
+            <source>input error</source>
+            <translation>errore di lettura</translation>
+        </message>
+        <message>
+            <source>input is too long</source>
+            <translation>il testo è troppo lungo</translation>
+        </message>
+        <message>
+            <source>invalid Unicode character</source>
+            <translation>carattere Unicode non valido</translation>
+        </message>
+        <message>
             <source>invalid Unicode text</source>
             <translation>testo Unicode non valido</translation>
         </message>
@@ -5564,8 +5772,20 @@
             <translation>sequenza di escape non valida</translation>
         </message>
         <message>
+            <source>invalid leading UTF-8 octet</source>
+            <translation>primo ottetto UTF-8 non valido</translation>
+        </message>
+        <message>
+            <source>invalid length of a UTF-8 sequence</source>
+            <translation>lunghezza non valida di una sequenza UTF-8</translation>
+        </message>
+        <message>
             <source>invalid number</source>
             <translation>numero non valido</translation>
+        </message>
+        <message>
+            <source>invalid trailing UTF-8 octet</source>
+            <translation>ottetto UTF-8 successivo non valido</translation>
         </message>
         <message>
             <source>is OpenAPI %1; Swagger 2.0 and OpenAPI 3.0, 3.1 and 3.2 are read</source>
@@ -5656,6 +5876,18 @@
             <translation>riga %1</translation>
         </message>
         <message>
+            <source>line %1, column %2: %3</source>
+            <translation>riga %1, colonna %2: %3</translation>
+        </message>
+        <message>
+            <source>mapping keys are not allowed in this context</source>
+            <translation>qui non sono ammesse chiavi di una mappa</translation>
+        </message>
+        <message>
+            <source>mapping values are not allowed in this context</source>
+            <translation>qui non sono ammessi valori di una mappa</translation>
+        </message>
+        <message>
             <source>message %1</source>
             <translation>messaggio %1</translation>
         </message>
@@ -5690,10 +5922,6 @@
         <message>
             <source>new session</source>
             <translation>nuova sessione</translation>
-        </message>
-        <message>
-            <source>no D-Bus session bus is set, and dbus-launch, which would start one, isn't installed</source>
-            <translation>nessun bus di sessione D-Bus è impostato, e dbus-launch, che ne avvierebbe uno, non è installato</translation>
         </message>
         <message>
             <source>no body</source>
@@ -6056,6 +6284,10 @@
             <translation>fine del file inattesa</translation>
         </message>
         <message>
+            <source>unexpected low surrogate area</source>
+            <translation>area surrogata bassa inattesa</translation>
+        </message>
+        <message>
             <source>unexpected text after the JSON value</source>
             <translation>testo inatteso dopo il valore JSON</translation>
         </message>
@@ -6070,6 +6302,10 @@
         <message>
             <source>unknown escape «\%1»</source>
             <translation>escape sconosciuto «\%1»</translation>
+        </message>
+        <message>
+            <source>unknown problem</source>
+            <translation>problema sconosciuto</translation>
         </message>
         <message>
             <source>unknown type</source>

@@ -3,11 +3,13 @@
 #include <KelvorTrevix/ui/git/GitViewsArea.h>
 
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
 #include <KelvorTrevix/ui/foundation/screens/Screens.h>
 #include <KelvorTrevix/ui/git/AddSpaceSheet.h>
 #include <KelvorTrevix/ui/git/GitSheets.h>
 #include <TrevixKit/execution/MemorySecretStore.h>
+#include <TrevixKit/git/GitRepository.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <platform/Translate.h>
 
@@ -17,6 +19,7 @@
 #include <QThread>
 
 #include <cstdlib>
+#include <functional>
 
 #include <QDialog>
 #include <QPushButton>
@@ -30,6 +33,7 @@ namespace {
 // The models' own words, translated as the models translate them (the libraries' catalogue
 // holds them), so the scenes read in the chosen language.
 constexpr std::string_view couldntConnectText = "Couldn’t connect to %1";
+constexpr std::string_view tokenRefusedText = "%1 didn’t accept this token. Check it and try again.";
 constexpr std::string_view sshKeyRefusedText = "The server refused your SSH key, so nothing was sent or received. Your commits are safe on this computer.";
 constexpr std::string_view followsUpstreamText = "“%1” follows %2";
 constexpr std::string_view pullTakesTheCommitsText = "Pull takes the commits of %1, but Push would send yours to %2, so they’d never reach %1. Publish “%3” as a branch of its own: Pull and Push then follow %2. To push to %1 instead, use a terminal.";
@@ -53,12 +57,12 @@ std::shared_ptr<GitModel> stageGit(Stage& stage, QObject* owner)
     return git;
 }
 
-template<class Kind>
-Scene promptScene(std::string name, Kind kind, Appearance appearance = Appearance::light)
+// The prompt is made when the scene is drawn, so that its texts are in the language shown then.
+Scene promptScene(std::string name, std::function<Credentials::Prompt::Kind()> kind, Appearance appearance = Appearance::light)
 {
     return {std::move(name),
             [kind](Stage& stage) -> QWidget* {
-                Credentials::Prompt prompt {KelvorPlatform::UUID::random(), kind, nullptr};
+                Credentials::Prompt prompt {KelvorPlatform::UUID::random(), kind(), nullptr};
                 auto* holder = new QObject;
                 auto git = stageGit(stage, holder);
                 auto* sheet = makeCredentialSheet(git->credentials(), prompt, nullptr);
@@ -66,6 +70,13 @@ Scene promptScene(std::string name, Kind kind, Appearance appearance = Appearanc
                 return sheet;
             },
             appearance, QSize()};
+}
+
+template<class Kind>
+Scene promptScene(std::string name, Kind kind, Appearance appearance = Appearance::light)
+{
+    return promptScene(std::move(name), std::function<Credentials::Prompt::Kind()>([kind] { return Credentials::Prompt::Kind(kind); }),
+                       appearance);
 }
 
 // The problem is made when the scene is drawn: a problem's id is random, and the first random
@@ -194,9 +205,13 @@ void registerGitSheetScenes()
 
     using Prompt = Credentials::Prompt;
     registerScene("git", promptScene("git-signin-light", Prompt::SignIn {"127.0.0.1:8080", "", std::nullopt, true, true}));
-    registerScene("git", promptScene("git-signin-github-dark",
-                                     Prompt::SignIn {"github.com", "ada", std::string("GitHub didn’t accept this token. Check it and try again."),
-                                                     true, false},
+    registerScene("git", promptScene("git-signin-github-dark", std::function<Prompt::Kind()>([] {
+                                         // The model's sentence for a refused token, as the window says it.
+                                         return Prompt::Kind(Prompt::SignIn {
+                                             "github.com", "ada",
+                                             KelvorPlatform::tr(tokenRefusedText,
+                                                                {shownName(TrevixKit::GitRepository::host("https://github.com"))}), true, false});
+                                     }),
                                      Appearance::dark));
     registerScene("git", promptScene("git-passphrase-retry-light", Prompt::Passphrase {"/nowhere/id_ed25519", true}));
     registerScene("git", promptScene("git-hostkey-light",

@@ -292,13 +292,12 @@ QRect testBadgeBox(const QRect& row, const QFont& bodyFont, const QString& badge
             badgeMetrics.height() + 4};
 }
 
-QColor testBadgeFill(const QString& badge, const QPalette& colours)
+// The badge's fill from the shade the model gave its row (none: a skipped test's grey).
+QColor testBadgeFill(const QVariant& shade, const QPalette& colours)
 {
-    if (badge == QLatin1String("PASS"))
-        return shadeColor(KelvorDesign::Shade::green, colours);
-    if (badge == QLatin1String("FAIL"))
-        return shadeColor(KelvorDesign::Shade::red, colours);
-    return QColor(142, 142, 147);   // gray
+    if (!shade.isValid())
+        return QColor(142, 142, 147);
+    return shadeColor(static_cast<KelvorDesign::Shade>(shade.toInt()), colours);
 }
 
 KelvorDesign::Color designColor(const QColor& colour)
@@ -377,7 +376,7 @@ public:
             const QString badge = index.data(TestResultsView::badgeRole).toString();
             const QFont badgeFont = testBadgeFont();
             const QRect badgeBox = testBadgeBox(option.rect, option.font, badge);
-            const QColor fill = testBadgeFill(badge, colours);
+            const QColor fill = testBadgeFill(index.data(TestResultsView::badgeShadeRole), colours);
             painter->setPen(Qt::NoPen);
             painter->setBrush(fill);
             painter->drawRoundedRect(badgeBox, 4, 4);
@@ -644,6 +643,8 @@ void TestResultsView::fill()
             auto* item = new QStandardItem(qString(result.name));
             item->setData(resultRow, kindRole);
             item->setData(qString(ResponsePaneText::badgeText(result)), badgeRole);
+            if (const auto shade = ResponsePaneText::badgeShade(result))
+                item->setData(static_cast<int>(*shade), badgeShadeRole);
             if (result.message)
                 item->setData(qString(*result.message), messageRole);
             if (result.messageNumber)
