@@ -1121,7 +1121,7 @@
         </message>
         <message>
             <source>Clear History</source>
-            <translation>Cancella cronologia</translation>
+            <translation>Svuota cronologia</translation>
         </message>
         <message>
             <source>Click Connect (Ctrl+Return). Messages and connection events appear here, newest first.</source>
@@ -1256,6 +1256,10 @@
             <translation>Collezioni</translation>
         </message>
         <message>
+            <source>Commit Anyway</source>
+            <translation>Fai il commit comunque</translation>
+        </message>
+        <message>
             <source>Commit Failed</source>
             <translation>Commit non riuscito</translation>
         </message>
@@ -1270,6 +1274,14 @@
         <message>
             <source>Commit and Push</source>
             <translation>Commit e push</translation>
+        </message>
+        <message>
+            <source>Commit the password in “%1”?</source>
+            <translation>Includere nel commit la password di “%1”?</translation>
+        </message>
+        <message>
+            <source>Commit the token in “%1”?</source>
+            <translation>Includere nel commit il token di “%1”?</translation>
         </message>
         <message>
             <source>Commits on %1</source>
@@ -1772,6 +1784,10 @@
             <translation>Ogni valore ha bisogno di un nome di variabile.</translation>
         </message>
         <message>
+            <source>Everyone who can open the repository will be able to read it, also in the history after you change it.</source>
+            <translation>Chiunque possa aprire il repository potrà leggerne il valore, anche nella cronologia dopo che lo avrai cambiato.</translation>
+        </message>
+        <message>
             <source>Expires</source>
             <translation>Scadenza</translation>
         </message>
@@ -2173,7 +2189,7 @@
         </message>
         <message>
             <source>It changes data, so KelvorTrevix asks you first.</source>
-            <translation>Modifica dati, quindi KelvorTrevix prima lo chiede a te.</translation>
+            <translation>Modifica dei dati, quindi KelvorTrevix te lo chiede prima.</translation>
         </message>
         <message>
             <source>It couldn’t be written as Collection v3: %1.</source>
@@ -2601,7 +2617,7 @@
         </message>
         <message>
             <source>New on this computer, never committed.</source>
-            <translation>Nuovo su questo computer, mai nel commit.</translation>
+            <translation>Nuovo su questo computer, mai incluso in un commit.</translation>
         </message>
         <message>
             <source>New request</source>
@@ -2637,7 +2653,7 @@
         </message>
         <message>
             <source>No Branch</source>
-            <translation>Nessun branch</translation>
+            <translation>nessun branch</translation>
         </message>
         <message>
             <source>No Environment</source>
@@ -2849,11 +2865,11 @@
         </message>
         <message>
             <source>Off</source>
-            <translation>Spento</translation>
+            <translation>Disattivo</translation>
         </message>
         <message>
             <source>On</source>
-            <translation>Acceso</translation>
+            <translation>Attivo</translation>
         </message>
         <message>
             <source>On %1, with your choices. They stay not committed.</source>
@@ -4477,7 +4493,7 @@
         </message>
         <message>
             <source>The request will use the variable instead of the password. There are no environments, so the variable goes in Globals, on this computer only, and the password in your keyring.</source>
-            <translation>La richiesta userà la variabile al posto della password. Non ci sono ambienti, quindi la variabile va nelle Globali, solo su questo computer, e la password nel tuo portachiavi.</translation>
+            <translation>La richiesta userà la variabile al posto della password. Non ci sono ambienti, quindi la variabile va tra le variabili globali, solo su questo computer, e la password nel tuo portachiavi.</translation>
         </message>
         <message>
             <source>The request will use the variable instead of the token. The variable is added to all %1 environments, with an empty value in the repository. Your token goes to your keyring.</source>
@@ -4489,7 +4505,7 @@
         </message>
         <message>
             <source>The request will use the variable instead of the token. There are no environments, so the variable goes in Globals, on this computer only, and the token in your keyring.</source>
-            <translation>La richiesta userà la variabile al posto del token. Non ci sono ambienti, quindi la variabile va nelle Globali, solo su questo computer, e il token nel tuo portachiavi.</translation>
+            <translation>La richiesta userà la variabile al posto del token. Non ci sono ambienti, quindi la variabile va tra le variabili globali, solo su questo computer, e il token nel tuo portachiavi.</translation>
         </message>
         <message>
             <source>The request will use the variables instead of the passwords. The variables are added to all %1 environments, with empty values in the repository. Your passwords go to your keyring.</source>
@@ -4501,7 +4517,7 @@
         </message>
         <message>
             <source>The request will use the variables instead of the passwords. There are no environments, so the variables go in Globals, on this computer only, and the passwords in your keyring.</source>
-            <translation>La richiesta userà le variabili al posto delle password. Non ci sono ambienti, quindi le variabili vanno nelle Globali, solo su questo computer, e le password nel tuo portachiavi.</translation>
+            <translation>La richiesta userà le variabili al posto delle password. Non ci sono ambienti, quindi le variabili vanno tra le variabili globali, solo su questo computer, e le password nel tuo portachiavi.</translation>
         </message>
         <message>
             <source>The request will use the variables instead of the tokens. The variables are added to all %1 environments, with empty values in the repository. Your tokens go to your keyring.</source>
@@ -4513,7 +4529,7 @@
         </message>
         <message>
             <source>The request will use the variables instead of the tokens. There are no environments, so the variables go in Globals, on this computer only, and the tokens in your keyring.</source>
-            <translation>La richiesta userà le variabili al posto dei token. Non ci sono ambienti, quindi le variabili vanno nelle Globali, solo su questo computer, e i token nel tuo portachiavi.</translation>
+            <translation>La richiesta userà le variabili al posto dei token. Non ci sono ambienti, quindi le variabili vanno tra le variabili globali, solo su questo computer, e i token nel tuo portachiavi.</translation>
         </message>
         <message>
             <source>The request’s Accept header rules out every type %1 answers with: %2.</source>
@@ -6345,7 +6361,7 @@
         </message>
         <message>
             <source>your keyring is locked. Unlock it, then try again.</source>
-            <translation>il portachiavi è bloccato. Sbloccalo, poi riprova.</translation>
+            <translation>è bloccato. Sbloccalo, poi riprova.</translation>
         </message>
         <message>
             <source>{ &quot;command&quot;: &quot;pause&quot; }</source>
@@ -6441,23 +6457,23 @@
         </message>
         <message>
             <source>“%1” is a secret variable whose value couldn’t be read from your keyring, so the call wasn’t made. Unlock your keyring, then invoke again.</source>
-            <translation>“%1” è una variabile segreta il cui valore non è stato possibile leggere dal portachiavi, quindi la chiamata non è stata fatta. Sblocca il portachiavi, poi invoca di nuovo.</translation>
+            <translation>Il portachiavi non ha dato il valore della variabile segreta “%1”, quindi la chiamata non è stata fatta. Sblocca il portachiavi, poi invoca di nuovo.</translation>
         </message>
         <message>
             <source>“%1” is a secret variable whose value couldn’t be read from your keyring, so the code can’t be written. Unlock your keyring, then try again.</source>
-            <translation>“%1” è una variabile segreta il cui valore non è stato possibile leggere dal portachiavi, quindi il codice non può essere scritto. Sblocca il portachiavi, poi riprova.</translation>
+            <translation>Il portachiavi non ha dato il valore della variabile segreta “%1”, quindi il codice non può essere scritto. Sblocca il portachiavi, poi riprova.</translation>
         </message>
         <message>
             <source>“%1” is a secret variable whose value couldn’t be read from your keyring, so the connection wasn’t opened. Unlock your keyring, then connect again.</source>
-            <translation>“%1” è una variabile segreta il cui valore non è stato possibile leggere dal portachiavi, quindi la connessione non è stata aperta. Sblocca il portachiavi, poi connettiti di nuovo.</translation>
+            <translation>Il portachiavi non ha dato il valore della variabile segreta “%1”, quindi la connessione non è stata aperta. Sblocca il portachiavi, poi connettiti di nuovo.</translation>
         </message>
         <message>
             <source>“%1” is a secret variable whose value couldn’t be read from your keyring, so the message wasn’t sent. Unlock your keyring, then send again.</source>
-            <translation>“%1” è una variabile segreta il cui valore non è stato possibile leggere dal portachiavi, quindi il messaggio non è stato inviato. Sblocca il portachiavi, poi invia di nuovo.</translation>
+            <translation>Il portachiavi non ha dato il valore della variabile segreta “%1”, quindi il messaggio non è stato inviato. Sblocca il portachiavi, poi invia di nuovo.</translation>
         </message>
         <message>
             <source>“%1” is a secret variable whose value couldn’t be read from your keyring, so the request wasn’t sent. Unlock your keyring, then send again.</source>
-            <translation>“%1” è una variabile segreta il cui valore non è stato possibile leggere dal portachiavi, quindi la richiesta non è stata inviata. Sblocca il portachiavi, poi invia di nuovo.</translation>
+            <translation>Il portachiavi non ha dato il valore della variabile segreta “%1”, quindi la richiesta non è stata inviata. Sblocca il portachiavi, poi invia di nuovo.</translation>
         </message>
         <message>
             <source>“%1” is already in this space.</source>
