@@ -7,11 +7,10 @@ namespace Davazure {
 std::string OpenAPIError::description() const
 {
     std::string text = file ? file->filename().string() : KelvorPlatform::tr("The document");
-    if (line) {
-        text += ", line " + std::to_string(*line);
-        if (column)
-            text += ", column " + std::to_string(*column);
-    }
+    if (line && column)
+        text += KelvorPlatform::tr(", line %1, column %2", {std::to_string(*line), std::to_string(*column)});
+    else if (line)
+        text += KelvorPlatform::tr(", line %1", {std::to_string(*line)});
     text += ": ";
     text += message;
     return text;

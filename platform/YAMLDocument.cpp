@@ -14,6 +14,63 @@ namespace {
 
 constexpr std::string_view corePrefix = "tag:yaml.org,2002:";
 
+// libyaml's words for what it could not read, handed to tr() when one stops a read, so the
+// catalogue holds them.
+[[maybe_unused]] const char* const libyamlProblems[] = {
+    KT_TR_NOOP("block sequence entries are not allowed in this context"),
+    KT_TR_NOOP("control characters are not allowed"),
+    KT_TR_NOOP("could not find expected ':'"),
+    KT_TR_NOOP("could not find expected directive name"),
+    KT_TR_NOOP("did not find URI escaped octet"),
+    KT_TR_NOOP("did not find expected '!'"),
+    KT_TR_NOOP("did not find expected ',' or ']'"),
+    KT_TR_NOOP("did not find expected ',' or '}'"),
+    KT_TR_NOOP("did not find expected '-' indicator"),
+    KT_TR_NOOP("did not find expected <document start>"),
+    KT_TR_NOOP("did not find expected <stream-start>"),
+    KT_TR_NOOP("did not find expected alphabetic or numeric character"),
+    KT_TR_NOOP("did not find expected comment or line break"),
+    KT_TR_NOOP("did not find expected digit or '.' character"),
+    KT_TR_NOOP("did not find expected hexdecimal number"),
+    KT_TR_NOOP("did not find expected key"),
+    KT_TR_NOOP("did not find expected node content"),
+    KT_TR_NOOP("did not find expected tag URI"),
+    KT_TR_NOOP("did not find expected version number"),
+    KT_TR_NOOP("did not find expected whitespace"),
+    KT_TR_NOOP("did not find expected whitespace or line break"),
+    KT_TR_NOOP("did not find the expected '>'"),
+    KT_TR_NOOP("found a tab character that violates indentation"),
+    KT_TR_NOOP("found a tab character where an indentation space is expected"),
+    KT_TR_NOOP("found an incorrect leading UTF-8 octet"),
+    KT_TR_NOOP("found an incorrect trailing UTF-8 octet"),
+    KT_TR_NOOP("found an indentation indicator equal to 0"),
+    KT_TR_NOOP("found character that cannot start any token"),
+    KT_TR_NOOP("found duplicate %TAG directive"),
+    KT_TR_NOOP("found duplicate %YAML directive"),
+    KT_TR_NOOP("found extremely long version number"),
+    KT_TR_NOOP("found incompatible YAML document"),
+    KT_TR_NOOP("found invalid Unicode character escape code"),
+    KT_TR_NOOP("found undefined alias"),
+    KT_TR_NOOP("found undefined tag handle"),
+    KT_TR_NOOP("found unexpected ':'"),
+    KT_TR_NOOP("found unexpected document indicator"),
+    KT_TR_NOOP("found unexpected end of stream"),
+    KT_TR_NOOP("found unknown escape character"),
+    KT_TR_NOOP("incomplete UTF-16 character"),
+    KT_TR_NOOP("incomplete UTF-16 surrogate pair"),
+    KT_TR_NOOP("incomplete UTF-8 octet sequence"),
+    KT_TR_NOOP("input error"),
+    KT_TR_NOOP("input is too long"),
+    KT_TR_NOOP("invalid Unicode character"),
+    KT_TR_NOOP("invalid leading UTF-8 octet"),
+    KT_TR_NOOP("invalid length of a UTF-8 sequence"),
+    KT_TR_NOOP("invalid trailing UTF-8 octet"),
+    KT_TR_NOOP("mapping keys are not allowed in this context"),
+    KT_TR_NOOP("mapping values are not allowed in this context"),
+    KT_TR_NOOP("unexpected low surrogate area"),
+    KT_TR_NOOP("unknown problem"),
+};
+
 // [-+]?[0-9]+
 bool isInteger(std::string_view text)
 {
@@ -173,13 +230,13 @@ public:
                 return std::move(m_document);
             case YAML_DOCUMENT_START_EVENT:
                 if (m_documents++ > 0)
-                    fail(YAMLError::Kind::syntax, "but found another document", event->start_mark);
+                    fail(YAMLError::Kind::syntax, tr("but found another document"), event->start_mark);
                 break;
             case YAML_ALIAS_EVENT: {
                 checkDepth(event->start_mark);
                 const auto found = m_anchors.find(reinterpret_cast<const char*>(event->data.alias.anchor));
                 if (found == m_anchors.end())
-                    fail(YAMLError::Kind::syntax, "found undefined alias", event->start_mark);
+                    fail(YAMLError::Kind::syntax, tr("found undefined alias"), event->start_mark);
                 if (m_options.resolveAliases) {
                     m_document.m_nodes[found->second].aliased = true;
                     attach(found->second);
@@ -241,7 +298,8 @@ private:
     [[noreturn]] void throwParserError()
     {
         const yaml_parser_t& parser = *m_parser.get();
-        const std::string problem = parser.problem ? parser.problem : "unknown problem";
+        // In the language shown: the sentence that names the fault is read by a person.
+        const std::string problem = tr(parser.problem ? parser.problem : "unknown problem");
         switch (parser.error) {
         case YAML_SCANNER_ERROR:
         case YAML_PARSER_ERROR:
@@ -496,7 +554,7 @@ std::span<const YAMLDocument::NodeID> YAMLDocument::pairs(NodeID id) const
 std::string YAMLError::description() const
 {
     if (m_line && m_column)
-        return "line " + std::to_string(*m_line) + ", column " + std::to_string(*m_column) + ": " + m_message;
+        return tr("line %1, column %2: %3", {std::to_string(*m_line), std::to_string(*m_column), m_message});
     return m_message;
 }
 

@@ -396,6 +396,14 @@
             <translation>, </translation>
         </message>
         <message>
+            <source>, line %1</source>
+            <translation>, riga %1</translation>
+        </message>
+        <message>
+            <source>, line %1, column %2</source>
+            <translation>, riga %1, colonna %2</translation>
+        </message>
+        <message>
             <source>, new values</source>
             <translation>, nuovi valori</translation>
         </message>
@@ -1113,7 +1121,7 @@
         </message>
         <message>
             <source>Clear History</source>
-            <translation>Cancella cronologia</translation>
+            <translation>Svuota cronologia</translation>
         </message>
         <message>
             <source>Click Connect (Ctrl+Return). Messages and connection events appear here, newest first.</source>
@@ -1248,6 +1256,10 @@
             <translation>Collezioni</translation>
         </message>
         <message>
+            <source>Commit Anyway</source>
+            <translation>Fai il commit comunque</translation>
+        </message>
+        <message>
             <source>Commit Failed</source>
             <translation>Commit non riuscito</translation>
         </message>
@@ -1262,6 +1274,14 @@
         <message>
             <source>Commit and Push</source>
             <translation>Commit e push</translation>
+        </message>
+        <message>
+            <source>Commit the password in “%1”?</source>
+            <translation>Includere nel commit la password di “%1”?</translation>
+        </message>
+        <message>
+            <source>Commit the token in “%1”?</source>
+            <translation>Includere nel commit il token di “%1”?</translation>
         </message>
         <message>
             <source>Commits on %1</source>
@@ -1764,6 +1784,10 @@
             <translation>Ogni valore ha bisogno di un nome di variabile.</translation>
         </message>
         <message>
+            <source>Everyone who can open the repository will be able to read it, also in the history after you change it.</source>
+            <translation>Chiunque possa aprire il repository potrà leggerne il valore, anche nella cronologia dopo che lo avrai cambiato.</translation>
+        </message>
+        <message>
             <source>Expires</source>
             <translation>Scadenza</translation>
         </message>
@@ -1786,6 +1810,10 @@
         <message>
             <source>Export…</source>
             <translation>Esporta…</translation>
+        </message>
+        <message>
+            <source>FAIL</source>
+            <translation>FALLITO</translation>
         </message>
         <message>
             <source>Failed</source>
@@ -1876,20 +1904,20 @@
             <translation>Formato</translation>
         </message>
         <message>
-            <source>Found 1 collection and 1 environment.</source>
-            <translation>Trovati: 1 collezione e 1 ambiente.</translation>
-        </message>
-        <message>
-            <source>Found 1 collection and %1 environments.</source>
-            <translation>Trovati: 1 collezione e %1 ambienti.</translation>
+            <source>Found %1 collections and %2 environments.</source>
+            <translation>Trovati: %1 collezioni e %2 ambienti.</translation>
         </message>
         <message>
             <source>Found %1 collections and 1 environment.</source>
             <translation>Trovati: %1 collezioni e 1 ambiente.</translation>
         </message>
         <message>
-            <source>Found %1 collections and %2 environments.</source>
-            <translation>Trovati: %1 collezioni e %2 ambienti.</translation>
+            <source>Found 1 collection and %1 environments.</source>
+            <translation>Trovati: 1 collezione e %1 ambienti.</translation>
+        </message>
+        <message>
+            <source>Found 1 collection and 1 environment.</source>
+            <translation>Trovati: 1 collezione e 1 ambiente.</translation>
         </message>
         <message>
             <source>General</source>
@@ -2165,7 +2193,7 @@
         </message>
         <message>
             <source>It changes data, so KelvorTrevix asks you first.</source>
-            <translation>Modifica dati, quindi KelvorTrevix prima lo chiede a te.</translation>
+            <translation>Modifica dei dati, quindi KelvorTrevix te lo chiede prima.</translation>
         </message>
         <message>
             <source>It couldn’t be written as Collection v3: %1.</source>
@@ -2593,7 +2621,7 @@
         </message>
         <message>
             <source>New on this computer, never committed.</source>
-            <translation>Nuovo su questo computer, mai nel commit.</translation>
+            <translation>Nuovo su questo computer, mai incluso in un commit.</translation>
         </message>
         <message>
             <source>New request</source>
@@ -2629,7 +2657,7 @@
         </message>
         <message>
             <source>No Branch</source>
-            <translation>Nessun branch</translation>
+            <translation>nessun branch</translation>
         </message>
         <message>
             <source>No Environment</source>
@@ -2841,11 +2869,11 @@
         </message>
         <message>
             <source>Off</source>
-            <translation>Spento</translation>
+            <translation>Disattivo</translation>
         </message>
         <message>
             <source>On</source>
-            <translation>Acceso</translation>
+            <translation>Attivo</translation>
         </message>
         <message>
             <source>On %1, with your choices. They stay not committed.</source>
@@ -2930,6 +2958,10 @@
         <message>
             <source>Or paste a cURL command, raw JSON or an OpenAPI file</source>
             <translation>Oppure incolla un comando cURL, JSON grezzo o un file OpenAPI</translation>
+        </message>
+        <message>
+            <source>PASS</source>
+            <translation>SUPERATO</translation>
         </message>
         <message>
             <source>Packet identifier in use</source>
@@ -3458,6 +3490,10 @@
         <message>
             <source>SGVsbG8=</source>
             <translation>SGVsbG8=</translation>
+        </message>
+        <message>
+            <source>SKIP</source>
+            <translation>SALTATO</translation>
         </message>
         <message>
             <source>SSL Handshake</source>
@@ -4300,6 +4336,10 @@
             <translation>Il file “%1” è troppo grande (il limite è %2).</translation>
         </message>
         <message>
+            <source>The files changed on disk couldn’t be read: %1</source>
+            <translation>Non è stato possibile leggere i file cambiati sul disco: %1</translation>
+        </message>
+        <message>
             <source>The folder and its files move to the new name.</source>
             <translation>La cartella e i suoi file passano al nuovo nome.</translation>
         </message>
@@ -4469,7 +4509,7 @@
         </message>
         <message>
             <source>The request will use the variable instead of the password. There are no environments, so the variable goes in Globals, on this computer only, and the password in your keyring.</source>
-            <translation>La richiesta userà la variabile al posto della password. Non ci sono ambienti, quindi la variabile va nelle Globali, solo su questo computer, e la password nel tuo portachiavi.</translation>
+            <translation>La richiesta userà la variabile al posto della password. Non ci sono ambienti, quindi la variabile va tra le variabili globali, solo su questo computer, e la password nel tuo portachiavi.</translation>
         </message>
         <message>
             <source>The request will use the variable instead of the token. The variable is added to all %1 environments, with an empty value in the repository. Your token goes to your keyring.</source>
@@ -4481,7 +4521,7 @@
         </message>
         <message>
             <source>The request will use the variable instead of the token. There are no environments, so the variable goes in Globals, on this computer only, and the token in your keyring.</source>
-            <translation>La richiesta userà la variabile al posto del token. Non ci sono ambienti, quindi la variabile va nelle Globali, solo su questo computer, e il token nel tuo portachiavi.</translation>
+            <translation>La richiesta userà la variabile al posto del token. Non ci sono ambienti, quindi la variabile va tra le variabili globali, solo su questo computer, e il token nel tuo portachiavi.</translation>
         </message>
         <message>
             <source>The request will use the variables instead of the passwords. The variables are added to all %1 environments, with empty values in the repository. Your passwords go to your keyring.</source>
@@ -4493,7 +4533,7 @@
         </message>
         <message>
             <source>The request will use the variables instead of the passwords. There are no environments, so the variables go in Globals, on this computer only, and the passwords in your keyring.</source>
-            <translation>La richiesta userà le variabili al posto delle password. Non ci sono ambienti, quindi le variabili vanno nelle Globali, solo su questo computer, e le password nel tuo portachiavi.</translation>
+            <translation>La richiesta userà le variabili al posto delle password. Non ci sono ambienti, quindi le variabili vanno tra le variabili globali, solo su questo computer, e le password nel tuo portachiavi.</translation>
         </message>
         <message>
             <source>The request will use the variables instead of the tokens. The variables are added to all %1 environments, with empty values in the repository. Your tokens go to your keyring.</source>
@@ -4505,7 +4545,7 @@
         </message>
         <message>
             <source>The request will use the variables instead of the tokens. There are no environments, so the variables go in Globals, on this computer only, and the tokens in your keyring.</source>
-            <translation>La richiesta userà le variabili al posto dei token. Non ci sono ambienti, quindi le variabili vanno nelle Globali, solo su questo computer, e i token nel tuo portachiavi.</translation>
+            <translation>La richiesta userà le variabili al posto dei token. Non ci sono ambienti, quindi le variabili vanno tra le variabili globali, solo su questo computer, e i token nel tuo portachiavi.</translation>
         </message>
         <message>
             <source>The request’s Accept header rules out every type %1 answers with: %2.</source>
@@ -4734,10 +4774,6 @@
         <message>
             <source>The version that came with the pull</source>
             <translation>La versione arrivata con il pull</translation>
-        </message>
-        <message>
-            <source>The files changed on disk couldn’t be read: %1</source>
-            <translation>Non è stato possibile leggere i file cambiati sul disco: %1</translation>
         </message>
         <message>
             <source>The working folder “%1” doesn't exist.</source>
@@ -5244,6 +5280,10 @@
             <translation>Zero KB</translation>
         </message>
         <message>
+            <source>[hidden]</source>
+            <translation>[nascosto]</translation>
+        </message>
+        <message>
             <source>a body parameter needs a «schema»</source>
             <translation>un parametro body ha bisogno di uno «schema»</translation>
         </message>
@@ -5388,6 +5428,10 @@
             <translation>binario</translation>
         </message>
         <message>
+            <source>block sequence entries are not allowed in this context</source>
+            <translation>qui non sono ammessi elementi di una sequenza a blocchi</translation>
+        </message>
+        <message>
             <source>body and formData parameters can't be used together: this one is left out</source>
             <translation>i parametri body e formData non si possono usare insieme: questo viene escluso</translation>
         </message>
@@ -5398,6 +5442,10 @@
         <message>
             <source>built from the schema</source>
             <translation>costruito dallo schema</translation>
+        </message>
+        <message>
+            <source>but found another document</source>
+            <translation>ma è stato trovato un altro documento</translation>
         </message>
         <message>
             <source>cURL</source>
@@ -5418,6 +5466,90 @@
         <message>
             <source>control character inside a string</source>
             <translation>carattere di controllo dentro una stringa</translation>
+        </message>
+        <message>
+            <source>control characters are not allowed</source>
+            <translation>i caratteri di controllo non sono ammessi</translation>
+        </message>
+        <message>
+            <source>could not find expected ':'</source>
+            <translation>manca il ':' atteso</translation>
+        </message>
+        <message>
+            <source>could not find expected directive name</source>
+            <translation>manca il nome di direttiva atteso</translation>
+        </message>
+        <message>
+            <source>did not find URI escaped octet</source>
+            <translation>manca l’ottetto codificato dell’URI</translation>
+        </message>
+        <message>
+            <source>did not find expected '!'</source>
+            <translation>manca il '!' atteso</translation>
+        </message>
+        <message>
+            <source>did not find expected ',' or ']'</source>
+            <translation>manca la ',' o la ']' attesa</translation>
+        </message>
+        <message>
+            <source>did not find expected ',' or '}'</source>
+            <translation>manca la ',' o la '}' attesa</translation>
+        </message>
+        <message>
+            <source>did not find expected '-' indicator</source>
+            <translation>manca l’indicatore '-' atteso</translation>
+        </message>
+        <message>
+            <source>did not find expected &lt;document start&gt;</source>
+            <translation>manca l’inizio del documento atteso</translation>
+        </message>
+        <message>
+            <source>did not find expected &lt;stream-start&gt;</source>
+            <translation>manca l’inizio del flusso atteso</translation>
+        </message>
+        <message>
+            <source>did not find expected alphabetic or numeric character</source>
+            <translation>manca il carattere alfabetico o numerico atteso</translation>
+        </message>
+        <message>
+            <source>did not find expected comment or line break</source>
+            <translation>manca il commento o l’a capo atteso</translation>
+        </message>
+        <message>
+            <source>did not find expected digit or '.' character</source>
+            <translation>manca la cifra o il '.' atteso</translation>
+        </message>
+        <message>
+            <source>did not find expected hexdecimal number</source>
+            <translation>manca il numero esadecimale atteso</translation>
+        </message>
+        <message>
+            <source>did not find expected key</source>
+            <translation>manca la chiave attesa</translation>
+        </message>
+        <message>
+            <source>did not find expected node content</source>
+            <translation>manca il contenuto atteso del nodo</translation>
+        </message>
+        <message>
+            <source>did not find expected tag URI</source>
+            <translation>manca l’URI del tag atteso</translation>
+        </message>
+        <message>
+            <source>did not find expected version number</source>
+            <translation>manca il numero di versione atteso</translation>
+        </message>
+        <message>
+            <source>did not find expected whitespace</source>
+            <translation>manca lo spazio atteso</translation>
+        </message>
+        <message>
+            <source>did not find expected whitespace or line break</source>
+            <translation>manca lo spazio o l’a capo atteso</translation>
+        </message>
+        <message>
+            <source>did not find the expected '&gt;'</source>
+            <translation>manca il '&gt;' atteso</translation>
         </message>
         <message>
             <source>document</source>
@@ -5536,6 +5668,74 @@
             <translation>form-data</translation>
         </message>
         <message>
+            <source>found a tab character that violates indentation</source>
+            <translation>c’è un carattere di tabulazione che rompe il rientro</translation>
+        </message>
+        <message>
+            <source>found a tab character where an indentation space is expected</source>
+            <translation>c’è un carattere di tabulazione dove è atteso uno spazio di rientro</translation>
+        </message>
+        <message>
+            <source>found an incorrect leading UTF-8 octet</source>
+            <translation>c’è un primo ottetto UTF-8 non valido</translation>
+        </message>
+        <message>
+            <source>found an incorrect trailing UTF-8 octet</source>
+            <translation>c’è un ottetto UTF-8 successivo non valido</translation>
+        </message>
+        <message>
+            <source>found an indentation indicator equal to 0</source>
+            <translation>c’è un indicatore di rientro uguale a 0</translation>
+        </message>
+        <message>
+            <source>found character that cannot start any token</source>
+            <translation>c’è un carattere che non può iniziare alcun elemento</translation>
+        </message>
+        <message>
+            <source>found duplicate %TAG directive</source>
+            <translation>c’è una direttiva %TAG ripetuta</translation>
+        </message>
+        <message>
+            <source>found duplicate %YAML directive</source>
+            <translation>c’è una direttiva %YAML ripetuta</translation>
+        </message>
+        <message>
+            <source>found extremely long version number</source>
+            <translation>c’è un numero di versione troppo lungo</translation>
+        </message>
+        <message>
+            <source>found incompatible YAML document</source>
+            <translation>c’è un documento YAML incompatibile</translation>
+        </message>
+        <message>
+            <source>found invalid Unicode character escape code</source>
+            <translation>c’è un codice di escape di carattere Unicode non valido</translation>
+        </message>
+        <message>
+            <source>found undefined alias</source>
+            <translation>c’è un alias non definito</translation>
+        </message>
+        <message>
+            <source>found undefined tag handle</source>
+            <translation>c’è un prefisso di tag non definito</translation>
+        </message>
+        <message>
+            <source>found unexpected ':'</source>
+            <translation>c’è un ':' inatteso</translation>
+        </message>
+        <message>
+            <source>found unexpected document indicator</source>
+            <translation>c’è un indicatore di documento inatteso</translation>
+        </message>
+        <message>
+            <source>found unexpected end of stream</source>
+            <translation>il testo finisce prima del previsto</translation>
+        </message>
+        <message>
+            <source>found unknown escape character</source>
+            <translation>c’è un carattere di escape sconosciuto</translation>
+        </message>
+        <message>
             <source>from %1</source>
             <translation>da %1</translation>
         </message>
@@ -5580,6 +5780,30 @@
             <translation>id %1</translation>
         </message>
         <message>
+            <source>incomplete UTF-16 character</source>
+            <translation>carattere UTF-16 incompleto</translation>
+        </message>
+        <message>
+            <source>incomplete UTF-16 surrogate pair</source>
+            <translation>coppia surrogata UTF-16 incompleta</translation>
+        </message>
+        <message>
+            <source>incomplete UTF-8 octet sequence</source>
+            <translation>sequenza di ottetti UTF-8 incompleta</translation>
+        </message>
+        <message>
+            <source>input error</source>
+            <translation>errore di lettura</translation>
+        </message>
+        <message>
+            <source>input is too long</source>
+            <translation>il testo è troppo lungo</translation>
+        </message>
+        <message>
+            <source>invalid Unicode character</source>
+            <translation>carattere Unicode non valido</translation>
+        </message>
+        <message>
             <source>invalid Unicode text</source>
             <translation>testo Unicode non valido</translation>
         </message>
@@ -5588,8 +5812,20 @@
             <translation>sequenza di escape non valida</translation>
         </message>
         <message>
+            <source>invalid leading UTF-8 octet</source>
+            <translation>primo ottetto UTF-8 non valido</translation>
+        </message>
+        <message>
+            <source>invalid length of a UTF-8 sequence</source>
+            <translation>lunghezza non valida di una sequenza UTF-8</translation>
+        </message>
+        <message>
             <source>invalid number</source>
             <translation>numero non valido</translation>
+        </message>
+        <message>
+            <source>invalid trailing UTF-8 octet</source>
+            <translation>ottetto UTF-8 successivo non valido</translation>
         </message>
         <message>
             <source>is OpenAPI %1; Swagger 2.0 and OpenAPI 3.0, 3.1 and 3.2 are read</source>
@@ -5680,6 +5916,18 @@
             <translation>riga %1</translation>
         </message>
         <message>
+            <source>line %1, column %2: %3</source>
+            <translation>riga %1, colonna %2: %3</translation>
+        </message>
+        <message>
+            <source>mapping keys are not allowed in this context</source>
+            <translation>qui non sono ammesse chiavi di una mappa</translation>
+        </message>
+        <message>
+            <source>mapping values are not allowed in this context</source>
+            <translation>qui non sono ammessi valori di una mappa</translation>
+        </message>
+        <message>
             <source>message %1</source>
             <translation>messaggio %1</translation>
         </message>
@@ -5714,10 +5962,6 @@
         <message>
             <source>new session</source>
             <translation>nuova sessione</translation>
-        </message>
-        <message>
-            <source>no D-Bus session bus is set, and dbus-launch, which would start one, isn't installed</source>
-            <translation>nessun bus di sessione D-Bus è impostato, e dbus-launch, che ne avvierebbe uno, non è installato</translation>
         </message>
         <message>
             <source>no body</source>
@@ -6080,6 +6324,10 @@
             <translation>fine del file inattesa</translation>
         </message>
         <message>
+            <source>unexpected low surrogate area</source>
+            <translation>area surrogata bassa inattesa</translation>
+        </message>
+        <message>
             <source>unexpected text after the JSON value</source>
             <translation>testo inatteso dopo il valore JSON</translation>
         </message>
@@ -6094,6 +6342,10 @@
         <message>
             <source>unknown escape «\%1»</source>
             <translation>escape sconosciuto «\%1»</translation>
+        </message>
+        <message>
+            <source>unknown problem</source>
+            <translation>problema sconosciuto</translation>
         </message>
         <message>
             <source>unknown type</source>
@@ -6133,7 +6385,7 @@
         </message>
         <message>
             <source>your keyring is locked. Unlock it, then try again.</source>
-            <translation>il portachiavi è bloccato. Sbloccalo, poi riprova.</translation>
+            <translation>è bloccato. Sbloccalo, poi riprova.</translation>
         </message>
         <message>
             <source>{ &quot;command&quot;: &quot;pause&quot; }</source>
@@ -6229,23 +6481,23 @@
         </message>
         <message>
             <source>“%1” is a secret variable whose value couldn’t be read from your keyring, so the call wasn’t made. Unlock your keyring, then invoke again.</source>
-            <translation>“%1” è una variabile segreta il cui valore non è stato possibile leggere dal portachiavi, quindi la chiamata non è stata fatta. Sblocca il portachiavi, poi invoca di nuovo.</translation>
+            <translation>Il portachiavi non ha dato il valore della variabile segreta “%1”, quindi la chiamata non è stata fatta. Sblocca il portachiavi, poi invoca di nuovo.</translation>
         </message>
         <message>
             <source>“%1” is a secret variable whose value couldn’t be read from your keyring, so the code can’t be written. Unlock your keyring, then try again.</source>
-            <translation>“%1” è una variabile segreta il cui valore non è stato possibile leggere dal portachiavi, quindi il codice non può essere scritto. Sblocca il portachiavi, poi riprova.</translation>
+            <translation>Il portachiavi non ha dato il valore della variabile segreta “%1”, quindi il codice non può essere scritto. Sblocca il portachiavi, poi riprova.</translation>
         </message>
         <message>
             <source>“%1” is a secret variable whose value couldn’t be read from your keyring, so the connection wasn’t opened. Unlock your keyring, then connect again.</source>
-            <translation>“%1” è una variabile segreta il cui valore non è stato possibile leggere dal portachiavi, quindi la connessione non è stata aperta. Sblocca il portachiavi, poi connettiti di nuovo.</translation>
+            <translation>Il portachiavi non ha dato il valore della variabile segreta “%1”, quindi la connessione non è stata aperta. Sblocca il portachiavi, poi connettiti di nuovo.</translation>
         </message>
         <message>
             <source>“%1” is a secret variable whose value couldn’t be read from your keyring, so the message wasn’t sent. Unlock your keyring, then send again.</source>
-            <translation>“%1” è una variabile segreta il cui valore non è stato possibile leggere dal portachiavi, quindi il messaggio non è stato inviato. Sblocca il portachiavi, poi invia di nuovo.</translation>
+            <translation>Il portachiavi non ha dato il valore della variabile segreta “%1”, quindi il messaggio non è stato inviato. Sblocca il portachiavi, poi invia di nuovo.</translation>
         </message>
         <message>
             <source>“%1” is a secret variable whose value couldn’t be read from your keyring, so the request wasn’t sent. Unlock your keyring, then send again.</source>
-            <translation>“%1” è una variabile segreta il cui valore non è stato possibile leggere dal portachiavi, quindi la richiesta non è stata inviata. Sblocca il portachiavi, poi invia di nuovo.</translation>
+            <translation>Il portachiavi non ha dato il valore della variabile segreta “%1”, quindi la richiesta non è stata inviata. Sblocca il portachiavi, poi invia di nuovo.</translation>
         </message>
         <message>
             <source>“%1” is already in this space.</source>

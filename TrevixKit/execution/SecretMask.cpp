@@ -13,7 +13,6 @@ namespace TrevixKit {
 namespace {
 
 constexpr std::size_t minimumCharacters = 4;
-constexpr std::string_view hiddenLabel = "[hidden]";
 
 // Keeps letters, marks and digits of every script and "-._~"; every other UTF-8 byte
 // becomes %XX.
@@ -119,7 +118,7 @@ std::vector<std::string> SecretMask::encodedForms(std::string_view value)
     return forms;
 }
 
-SecretMask::SecretMask(std::vector<Secret> secrets)
+SecretMask::SecretMask(std::vector<Secret> secrets, std::string unnamed)
     : m_secrets(std::move(secrets))
 {
     // Named secrets first, so that a value both named and unnamed is shown as a reference.
@@ -134,8 +133,8 @@ SecretMask::SecretMask(std::vector<Secret> secrets)
     for (const Secret* secret : ordered) {
         if (KelvorPlatform::characterCount(secret->value, minimumCharacters) < minimumCharacters)
             continue;
-        const std::string replacement = secret->name ? "{{" + *secret->name + "}}" : std::string(hiddenLabel);
-        const std::string label = secret->name ? *secret->name : std::string(hiddenLabel);
+        const std::string replacement = secret->name ? "{{" + *secret->name + "}}" : unnamed;
+        const std::string label = secret->name ? *secret->name : unnamed;
         for (auto& form : encodedForms(secret->value)) {
             const bool known = std::any_of(m_targets.begin(), m_targets.end(),
                                            [&form](const Target& target) { return target.bytes == form; });

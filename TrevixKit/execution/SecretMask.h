@@ -25,12 +25,14 @@ public:
 
     struct Masked {
         std::string text;
-        // The label of every secret hidden at least once: its name, or "[hidden]".
+        // The label of every secret hidden at least once: its name, or the unnamed label.
         std::set<std::string> hidden;
         bool operator==(const Masked&) const = default;
     };
 
-    explicit SecretMask(std::vector<Secret> secrets);
+    // `unnamed` stands in for a value without a name: "[hidden]" in texts for AI apps, the
+    // window's own word where a person reads it.
+    explicit SecretMask(std::vector<Secret> secrets, std::string unnamed = "[hidden]");
 
     [[nodiscard]] Masked mask(std::string_view text) const;
 

@@ -1,3 +1,4 @@
+#include <platform/Translate.h>
 #include <platform/YAMLDocument.h>
 
 #include <gtest/gtest.h>
@@ -130,6 +131,23 @@ TEST(YAMLComposer, Failures)
         EXPECT_EQ(error.line(), row.line);
         EXPECT_EQ(error.column(), row.column);
     }
+}
+
+// The reader's words reach a person: libyaml's and the position's go through the catalogue.
+TEST(YAMLComposer, FailuresAreInTheLanguageShown)
+{
+    setTranslator([](std::string_view english) {
+        if (english == "did not find expected node content")
+            return std::string("nodo atteso non trovato");
+        if (english == "line %1, column %2: %3")
+            return std::string("riga %1, colonna %2: %3");
+        return std::string(english);
+    });
+    const auto error = composeError("openapi: 3.1.0\npaths:\n  /pets: [\n");
+    const std::string description = error.description();
+    setTranslator(nullptr);
+    EXPECT_EQ(error.message(), "nodo atteso non trovato");
+    EXPECT_EQ(description, "riga 4, colonna 1: nodo atteso non trovato");
 }
 
 TEST(YAMLComposer, RepeatedKeysQuoteOneLine)

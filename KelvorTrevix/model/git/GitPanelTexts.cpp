@@ -154,6 +154,13 @@ Confirmation discardConfirmation(const ChangeRow& row)
     return {tr("Discard your changes to “%1”?", {shownName(row.name)}), tr("Discard Changes"), tr("This can’t be undone.")};
 }
 
+Confirmation tokenCommitConfirmation(const std::string& name, bool password)
+{
+    return {password ? tr("Commit the password in “%1”?", {shownName(name)}) : tr("Commit the token in “%1”?", {shownName(name)}),
+            tr("Commit Anyway"),
+            tr("Everyone who can open the repository will be able to read it, also in the history after you change it.")};
+}
+
 RowActions rowActions(const ChangeRow& row, bool pullStopped, bool merging)
 {
     RowActions actions;

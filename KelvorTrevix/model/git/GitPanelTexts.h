@@ -47,6 +47,8 @@ struct Confirmation {
     bool operator==(const Confirmation&) const = default;
 };
 Confirmation discardConfirmation(const ChangeRow& row);
+// The question before the token or password written in a row goes into the commit as it is.
+Confirmation tokenCommitConfirmation(const std::string& name, bool password);
 
 // The row's context menu, by what it may offer.
 struct RowActions {

@@ -106,8 +106,15 @@ bool keeps(TestFilter filter, const TestResult& result)
 std::string badgeText(const TestResult& result)
 {
     if (!result.passed)
-        return "SKIP";
-    return *result.passed ? "PASS" : "FAIL";
+        return tr("SKIP");
+    return *result.passed ? tr("PASS") : tr("FAIL");
+}
+
+std::optional<KelvorDesign::Shade> badgeShade(const TestResult& result)
+{
+    if (!result.passed)
+        return std::nullopt;
+    return *result.passed ? KelvorDesign::Shade::green : KelvorDesign::Shade::red;
 }
 
 std::optional<std::string> messageNumberText(const TestResult& result)

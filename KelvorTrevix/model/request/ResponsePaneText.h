@@ -2,6 +2,7 @@
 #include <KelvorTrevix/model/request/RequestTab.h>
 #include <TrevixKit/execution/CookieInfo.h>
 #include <TrevixKit/execution/ScriptOutput.h>
+#include <design/Shade.h>
 
 #include <array>
 #include <chrono>
@@ -55,8 +56,10 @@ inline constexpr std::array allTestFilters {TestFilter::all, TestFilter::passed,
 std::string_view rawValue(TestFilter);
 std::string title(TestFilter);
 bool keeps(TestFilter, const TrevixKit::TestResult&);
-// "PASS", "FAIL", "SKIP".
+// "PASS", "FAIL", "SKIP", in the language shown.
 std::string badgeText(const TrevixKit::TestResult&);
+// The badge's fill: green for a pass, red for a failure; none (grey) for a skipped test.
+std::optional<KelvorDesign::Shade> badgeShade(const TrevixKit::TestResult&);
 // "message 3".
 std::optional<std::string> messageNumberText(const TrevixKit::TestResult&);
 // The empty view, when there are neither tests nor errors.

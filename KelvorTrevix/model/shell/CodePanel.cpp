@@ -148,7 +148,8 @@ TrevixKit::SecretMask mask(const TrevixKit::VariableContext& context, const std:
             break;
         }
     }
-    return TrevixKit::SecretMask(std::move(secrets));
+    // The panel is read by a person: the window's word for a hidden value.
+    return TrevixKit::SecretMask(std::move(secrets), tr("[hidden]"));
 }
 
 Texts texts()

@@ -59,7 +59,7 @@ void choose(AppModel&, const std::string& value);
 
 // Hides what the code must not show: the variables' secret values as "{{name}}", and the
 // credentials of the authorization in force (password, token, key value, and the Basic
-// credential made of them) as "[hidden]".
+// credential made of them) as "[hidden]" in the language shown.
 TrevixKit::SecretMask mask(const TrevixKit::VariableContext&, const std::optional<TrevixKit::Auth>&);
 
 struct Texts {

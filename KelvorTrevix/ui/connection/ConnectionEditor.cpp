@@ -160,6 +160,21 @@ QWidget* scrolled(QWidget* content, QWidget* parent)
     return scroll;
 }
 
+constexpr int upperPaneLeast = 240;
+constexpr int lowerPaneLeast = 160;
+
+// The splitter's upper pane: never under 240 px, and never under what its rows need, so a
+// pane that needs more (the MQTT 5 properties beside the payload) takes it from the log below.
+class UpperPane : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize minimumSizeHint() const override
+    {
+        const QSize rows = QWidget::minimumSizeHint();
+        return {rows.width(), std::max(upperPaneLeast, rows.height())};
+    }
+};
+
 } // namespace
 
 ConnectionEditor::ConnectionEditor(ViewContext& context, std::shared_ptr<ConnectionTab> tab, QWidget* parent)
@@ -178,8 +193,7 @@ ConnectionEditor::ConnectionEditor(ViewContext& context, std::shared_ptr<Connect
     m_split->setChildrenCollapsible(false);
     outer->addWidget(m_split);
 
-    auto* top = new QWidget(m_split);
-    top->setMinimumHeight(240);
+    auto* top = new UpperPane(m_split);
     auto* column = new QVBoxLayout(top);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -653,8 +667,14 @@ void ConnectionEditor::showBottom()
         m_bottom->deleteLater();
     m_bottomIsResponse = response;
     m_bottom = Slots::connectionPane(m_context, kind, response ? ConnectionPaneSlots::response : ConnectionPaneSlots::log, tab, m_split);
-    m_bottom->setMinimumHeight(160);
+    m_bottom->setMinimumHeight(lowerPaneLeast);
     m_split->insertWidget(1, m_bottom);
+}
+
+QSize ConnectionEditor::minimumSizeHint() const
+{
+    const QSize rows = QWidget::minimumSizeHint();
+    return {rows.width(), std::min(rows.height(), upperPaneLeast + m_split->handleWidth() + lowerPaneLeast)};
 }
 
 void ConnectionEditor::resizeEvent(QResizeEvent* event)

@@ -52,6 +52,11 @@ public:
     void save();
     void connectOrStop();
 
+    // What the window must leave the editor: the two panes' least heights. A pane that needs
+    // more (open MQTT 5 properties) takes it from the log where there is room, never by
+    // holding the window taller.
+    QSize minimumSizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent*) override;
 

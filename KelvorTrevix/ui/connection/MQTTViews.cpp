@@ -738,9 +738,10 @@ MQTTMessageEditor::MQTTMessageEditor(ViewContext& context, std::shared_ptr<Conne
 {
     setObjectName(QStringLiteral("connection.mqttMessage"));
     m_showsProperties = !tab->connection()->message.properties.isEmpty();
-    // Where the composer is short, the rows above the payload scroll rather than squeezing the
-    // properties, and the payload below them keeps its room: the message stays in view whatever
-    // is open above it.
+    // The topic and format rows on top; below them the payload and, while open, the MQTT 5
+    // properties: beside the payload where the composer is wide, above it where it is narrow.
+    // Where the composer is short, the rows above the payload scroll rather than cutting the
+    // properties, and the payload keeps its room: the message stays in view.
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(8);
@@ -752,6 +753,7 @@ MQTTMessageEditor::MQTTMessageEditor(ViewContext& context, std::shared_ptr<Conne
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
+    m_rows = column;
 
     auto* topicRow = new QHBoxLayout;
     topicRow->setSpacing(10);
@@ -895,13 +897,14 @@ MQTTMessageEditor::MQTTMessageEditor(ViewContext& context, std::shared_ptr<Conne
     // The block keeps its own height; the payload editor takes what is left.
     m_user->setMinimumHeight(84);
     m_user->setMaximumHeight(110);
+    // Room for a key and a value beside their switch, also beside the payload.
+    m_user->setMinimumWidth(240);
     grid->addWidget(propertyTitle(QCoreApplication::translate("MQTTViews", "User properties")), row, 0, Qt::AlignRight | Qt::AlignTop);
     grid->addWidget(m_user, row, 1);
     grid->setColumnStretch(1, 1);
     // The block is as tall as its rows, never cut: where the composer is short, the whole
     // editor scrolls.
     m_properties->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    column->addWidget(m_properties);
 
     auto* payloadCard = new CardBackground(makeTextView([this](const std::string& text) { editMessage([&](auto& message) { message.text = text; }); }), this);
     payloadCard->setMinimumHeight(90);
@@ -909,7 +912,11 @@ MQTTMessageEditor::MQTTMessageEditor(ViewContext& context, std::shared_ptr<Conne
     // above, a tall one gives the payload all that they leave.
     payloadCard->setSizePolicy(payloadCard->sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
     payloadCard->setProperty("mainContent", true);
-    outer->addWidget(payloadCard, 1);
+    m_body = new QHBoxLayout;
+    m_body->setSpacing(10);
+    m_body->addWidget(payloadCard, 1);
+    outer->addLayout(m_body, 1);
+    placeProperties();
 
     const FooterTexts footerTexts {QCoreApplication::translate("MQTTViews", "Beautify"), QCoreApplication::translate("MQTTViews", "Indent the JSON"),
                              QCoreApplication::translate("MQTTViews", "Publish"), mqttPublishHelp};
@@ -945,7 +952,21 @@ QLineEdit* MQTTMessageEditor::propertyField(const std::string& name) const
 void MQTTMessageEditor::narrowChanged()
 {
     m_format->setSegmented(!m_narrow);
+    placeProperties();
     refresh();
+}
+
+void MQTTMessageEditor::placeProperties()
+{
+    // Wide: beside the payload, as tall as its rows, so both show whole. Narrow: under the
+    // format row, where the rows above the payload scroll.
+    if (m_narrow) {
+        m_body->removeWidget(m_properties);
+        m_rows->addWidget(m_properties);
+    } else {
+        m_rows->removeWidget(m_properties);
+        m_body->addWidget(m_properties, 0, Qt::AlignTop);
+    }
 }
 
 void MQTTMessageEditor::showEvent(QShowEvent* event)

@@ -14,8 +14,10 @@
 #include <memory>
 
 class QCheckBox;
+class QHBoxLayout;
 class QLineEdit;
 class QScrollArea;
+class QVBoxLayout;
 
 namespace KelvorTrevix::ui {
 
@@ -178,10 +180,13 @@ protected:
 
 private:
     void refresh();
+    void placeProperties();
 
     bool m_showsProperties = false;
     std::optional<TrevixKit::ConnectionMessage> m_sizedMessage;
-    QScrollArea* m_upper;   // the topic, format and properties rows
+    QScrollArea* m_upper;   // the topic and format rows, and the properties where narrow
+    QVBoxLayout* m_rows;    // inside m_upper
+    QHBoxLayout* m_body;    // the payload, and the properties where wide
     QLineEdit* m_topic;
     QoSPicker* m_qos;
     QCheckBox* m_retain;

@@ -6,6 +6,7 @@
 #include <KelvorTrevix/ui/foundation/MissedTexts.h>
 #include <KelvorTrevix/ui/foundation/PlainToolTip.h>
 #include <KelvorTrevix/ui/foundation/ReadableStyle.h>
+#include <KelvorTrevix/ui/foundation/SheetEdges.h>
 #include <KelvorTrevix/ui/foundation/ThemePalette.h>
 #include <platform/FormattingLanguage.h>
 #include <platform/Translate.h>
@@ -24,6 +25,7 @@ void startFoundation(QApplication& application, const QLocale& locale)
 {
     installPlainText(application);
     Clipboard::installPasteReading(application);
+    drawSheetEdges(application);
     QApplication::setStyle(readableStyle(QApplication::style()->name()));
     followThemedPalette(application);
     registerAreas();

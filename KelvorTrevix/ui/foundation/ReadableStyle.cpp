@@ -2,6 +2,7 @@
 
 #include <design/KelvorTheme.h>
 #include <design/Readable.h>
+#include <design/ScrollBars.h>
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -81,6 +82,50 @@ void fillChosen(const QStyleOption* option, QPainter* painter)
     painter->setPen(Qt::NoPen);
     painter->setBrush(themed(KelvorDesign::KelvorTheme::accent, option->palette));
     painter->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    painter->restore();
+}
+
+KelvorDesign::Color designColour(const QColor& colour)
+{
+    return KelvorDesign::Color::hex(colour.rgb() & 0xFFFFFF);
+}
+
+QColor qColour(KelvorDesign::Color colour)
+{
+    return {colour.red, colour.green, colour.blue};
+}
+
+// A scroll bar: the trough and the thumb of the design's scroll bar look (the desktop style's
+// white thumb on a grey trough reads backwards, and its dark one is hardly seen); the arrow
+// buttons stay the desktop style's.
+void drawScrollBar(const QStyleOptionSlider& bar, QPainter* painter, const QWidget* widget, const QStyle* style,
+                   const std::function<void(const QStyleOptionSlider&)>& drawButtons)
+{
+    const auto look = KelvorDesign::scrollBarLook(designColour(bar.palette.color(QPalette::WindowText)),
+                                                  designColour(bar.palette.color(QPalette::Window)));
+    painter->save();
+    painter->fillRect(bar.rect, qColour(look.trough));
+    painter->restore();
+    QStyleOptionSlider buttons = bar;
+    buttons.subControls &= QStyle::SC_ScrollBarAddLine | QStyle::SC_ScrollBarSubLine;
+    if (buttons.subControls)
+        drawButtons(buttons);
+    if (!(bar.subControls & QStyle::SC_ScrollBarSlider) || bar.minimum == bar.maximum)
+        return;
+    const QRect slider = style->subControlRect(QStyle::CC_ScrollBar, &bar, QStyle::SC_ScrollBarSlider, widget);
+    if (slider.isEmpty())
+        return;
+    const bool active = (bar.activeSubControls & QStyle::SC_ScrollBarSlider) && (bar.state & (QStyle::State_MouseOver | QStyle::State_Sunken));
+    // A rounded bar a little in from the trough's sides, so the trough shows round it.
+    const int inset = 3;
+    const QRectF thumb = bar.orientation == Qt::Horizontal ? QRectF(slider).adjusted(1, inset, -1, -inset)
+                                                           : QRectF(slider).adjusted(inset, 1, -inset, -1);
+    const qreal radius = std::min(thumb.width(), thumb.height()) / 2;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(qColour(active ? look.activeThumb : look.thumb));
+    painter->drawRoundedRect(thumb, radius, radius);
     painter->restore();
 }
 
@@ -208,6 +253,19 @@ public:
         return QIcon(new DeferredIconEngine([style, which, kept] {
             return style ? style->QProxyStyle::standardIcon(which, kept ? &*kept : nullptr, nullptr) : QIcon();
         }));
+    }
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget) const override
+    {
+        if (control == CC_ScrollBar) {
+            if (const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option)) {
+                drawScrollBar(*bar, painter, widget, this, [&](const QStyleOptionSlider& buttons) {
+                    QProxyStyle::drawComplexControl(control, &buttons, painter, widget);
+                });
+                return;
+            }
+        }
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
     }
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const override

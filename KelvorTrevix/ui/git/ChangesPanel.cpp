@@ -583,11 +583,12 @@ void ChangesPanel::confirmDiscard(const ChangeRow& row)
 void ChangesPanel::confirmToken(const ChangeRow& row)
 {
     std::weak_ptr<GitModel> weak = m_git;
-    auto* alert = makeAlert(window(), "commitToken", GitText::tr("Commit the token in “%1”?").arg(nameText(row.name)),
-                            GitText::tr("Everyone who can open the repository will be able to read it, also in the history after "
-                                     "you change it."),
+    const auto warnings = m_git->secretWarnings();
+    const auto found = warnings.find(row.id);
+    const auto question = Texts::tokenCommitConfirmation(row.name, found != warnings.end() && Texts::isPasswordWording(found->second));
+    auto* alert = makeAlert(window(), "commitToken", qString(question.title), qString(question.message),
                             {{"cancel", GitText::tr("Cancel"), AlertButton::Role::cancel, {}},
-                             {"confirm", GitText::tr("Commit Anyway"), AlertButton::Role::destructive, [weak, id = row.id] {
+                             {"confirm", qString(question.button), AlertButton::Role::destructive, [weak, id = row.id] {
                                   if (auto g = weak.lock())
                                       g->tokensAllowed.modify([&](auto& ids) { ids.insert(id); });
                               }}});

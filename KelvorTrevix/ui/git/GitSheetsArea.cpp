@@ -3,11 +3,13 @@
 #include <KelvorTrevix/ui/git/GitViewsArea.h>
 
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
 #include <KelvorTrevix/ui/foundation/screens/Screens.h>
 #include <KelvorTrevix/ui/git/AddSpaceSheet.h>
 #include <KelvorTrevix/ui/git/GitSheets.h>
 #include <TrevixKit/execution/MemorySecretStore.h>
+#include <TrevixKit/git/GitRepository.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <platform/Translate.h>
 
@@ -17,6 +19,7 @@
 #include <QThread>
 
 #include <cstdlib>
+#include <functional>
 
 #include <QDialog>
 #include <QPushButton>
@@ -30,6 +33,7 @@ namespace {
 // The models' own words, translated as the models translate them (the libraries' catalogue
 // holds them), so the scenes read in the chosen language.
 constexpr std::string_view couldntConnectText = "Couldn’t connect to %1";
+constexpr std::string_view tokenRefusedText = "%1 didn’t accept this token. Check it and try again.";
 constexpr std::string_view sshKeyRefusedText = "The server refused your SSH key, so nothing was sent or received. Your commits are safe on this computer.";
 constexpr std::string_view followsUpstreamText = "“%1” follows %2";
 constexpr std::string_view pullTakesTheCommitsText = "Pull takes the commits of %1, but Push would send yours to %2, so they’d never reach %1. Publish “%3” as a branch of its own: Pull and Push then follow %2. To push to %1 instead, use a terminal.";
@@ -53,7 +57,8 @@ std::shared_ptr<GitModel> stageGit(Stage& stage, QObject* owner)
     return git;
 }
 
-// The prompt is made when the scene is built, so that its names are hostile when scenes are.
+// The prompt is made when the scene is built, so that its names are hostile when scenes are and
+// its texts are in the language shown then.
 template<class Make>
 Scene promptScene(std::string name, Make make, Appearance appearance = Appearance::light)
 {
@@ -67,6 +72,13 @@ Scene promptScene(std::string name, Make make, Appearance appearance = Appearanc
                 return sheet;
             },
             appearance, QSize()};
+}
+
+template<class Kind>
+Scene promptScene(std::string name, Kind kind, Appearance appearance = Appearance::light)
+{
+    return promptScene(std::move(name), std::function<Credentials::Prompt::Kind()>([kind] { return Credentials::Prompt::Kind(kind); }),
+                       appearance);
 }
 
 // The problem is made when the scene is drawn: a problem's id is random, and the first random
@@ -197,9 +209,9 @@ void registerGitSheetScenes()
     registerScene("git", promptScene("git-signin-light", [] { return Prompt::SignIn {"127.0.0.1:8080", "", std::nullopt, true, true}; }));
     registerScene("git", promptScene("git-signin-github-dark",
                                      [] {
-                                         // The username comes from the remote's address.
+                                         // The username comes from the remote's address; the model's sentence for a refused token.
                                          return Prompt::SignIn {"github.com", outsideName("ada"),
-                                                                std::string("GitHub didn’t accept this token. Check it and try again."), true,
+                                                                KelvorPlatform::tr(tokenRefusedText, {shownName(TrevixKit::GitRepository::host("https://github.com"))}), true,
                                                                 false};
                                      },
                                      Appearance::dark));

@@ -49,6 +49,9 @@ namespace {
 // The models' own words, translated as the models translate them (the libraries' catalogue
 // holds them), so the scenes read in the chosen language.
 constexpr std::string_view couldntReachText = "Couldn’t reach %1";
+// The places the model gives an environment's and a collection's settings rows.
+constexpr std::string_view environmentsPlaceText = "Environments";
+constexpr std::string_view collectionSettingsPlaceText = "Collection settings";
 constexpr std::string_view headerAddedText = "Header added";
 constexpr std::string_view queryParamRemovedText = "Query param removed";
 constexpr std::string_view positionText = "Position";
@@ -225,7 +228,7 @@ QWidget* changesPanel(Stage& stage, bool stopped)
     status.ahead = 2;
     git->status.set(status);
     git->remote.set(TrevixKit::GitRepository::Remote {outsideName("origin"), outsideName("https://github.com/team/api.git")});
-    auto shop = changeRow("c1", ChangeRow::Kind::collection, Kind::modified, "Shop", "Collection");
+    auto shop = changeRow("c1", ChangeRow::Kind::collection, Kind::modified, "Shop", KelvorPlatform::tr(collectionSettingsPlaceText));
     shop.items = {{"c1", TrevixKit::ItemChange::Kind::collection, outsideName("Shop"), std::nullopt, false, false, {}},
                   {"f1", TrevixKit::ItemChange::Kind::folder, outsideName("Orders"), std::nullopt, false, false, {}},
                   {"r9", TrevixKit::ItemChange::Kind::request, outsideName("Cancel order"), std::string("DELETE"), true, false, {}}};
@@ -233,7 +236,7 @@ QWidget* changesPanel(Stage& stage, bool stopped)
         changeRow("r1", ChangeRow::Kind::request, Kind::modified, "Get user", "Shop › Users", "GET"),
         changeRow("r2", ChangeRow::Kind::request, Kind::added, "Create order", "Shop › Orders", "POST"),
         changeRow("r3", ChangeRow::Kind::request, stopped ? Kind::conflicted : Kind::deleted, "Old report <b>v1</b>", "Shop", "DELETE"),
-        changeRow("e1", ChangeRow::Kind::environment, Kind::modified, "Staging", "Environment"),
+        changeRow("e1", ChangeRow::Kind::environment, Kind::modified, "Staging", KelvorPlatform::tr(environmentsPlaceText)),
         shop,
         changeRow("README.md", ChangeRow::Kind::other, Kind::modified, "README.md", "README.md"),
         // Underscores, descenders and an accented capital: drawn whole top to bottom.
@@ -289,7 +292,7 @@ QWidget* changesFailedPull(Stage& stage)
         const bool environment = index == 5;
         rows.push_back(changeRow("r" + std::to_string(index), environment ? ChangeRow::Kind::environment : ChangeRow::Kind::request,
                                  index % 3 == 1 ? Kind::added : Kind::modified, names[index],
-                                 environment ? "Environment" : "Storefront › Orders › Returns",
+                                 environment ? KelvorPlatform::tr(environmentsPlaceText) : "Storefront › Orders › Returns",
                                  environment ? std::nullopt : std::optional<std::string>("POST")));
     }
     git->rows.set(rows);

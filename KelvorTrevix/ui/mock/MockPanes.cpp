@@ -450,6 +450,10 @@ QLabel* blockTitle(const QString& text, QWidget* parent)
 
 } // namespace
 
+namespace {
+constexpr int logShare = 1000;   // the splitter's sizes are shares: it scales them to its height
+} // namespace
+
 MockLogPane::MockLogPane(std::shared_ptr<MockItem> item, QWidget* parent)
     : QWidget(parent), m_item(std::move(item)), m_model(new MockCallsModel(m_item, this))
 {
@@ -524,9 +528,13 @@ MockLogPane::MockLogPane(std::shared_ptr<MockItem> item, QWidget* parent)
     m_sent = textBlock(m_detail, "mock.sent");
     column->addWidget(m_sent);
     scroll->setWidget(m_detail);
-    scroll->setMinimumHeight(260);
+    // The calls and the chosen call's detail share the height evenly, whatever their hints (the
+    // detail's tall blocks left the list two calls and a half); the detail scrolls.
+    scroll->setMinimumHeight(160);
+    split->setChildrenCollapsible(false);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 1);
+    split->setSizes({logShare, logShare});
     m_stack->addWidget(split);
 
     // A busy mock logs thousands of calls a second: the list follows at most every 100 ms.

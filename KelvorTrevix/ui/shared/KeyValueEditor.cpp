@@ -32,6 +32,7 @@ namespace {
 
 constexpr int checkWidth = 30;
 constexpr int typeWidth = 94;   // 86 and its padding
+constexpr int typePickerInset = 4;   // the picker opened in a Type cell, each side
 constexpr int deleteWidth = 28;
 constexpr int rowHeight = 30;
 constexpr int headerHeight = 26;
@@ -147,7 +148,7 @@ public:
         if (column == Column::value && index.data(KeyValueEditor::Model::typeRole).toString() == QLatin1String("secret"))
             rect.setRight(eyeRect(option.rect).left() - 4);
         if (column == Column::type)
-            rect = option.rect.adjusted(4, 3, -4, -3);
+            rect = option.rect.adjusted(typePickerInset, 3, -typePickerInset, -3);
         editor->setGeometry(rect);
     }
 
@@ -723,10 +724,17 @@ KeyValueEditor::KeyValueEditor(Options options, std::function<Rows()> read, std:
             header->setSectionResizeMode(column, QHeaderView::Fixed);
             header->resizeSection(column, deleteWidth);
             break;
-        case Column::type:
+        case Column::type: {
             header->setSectionResizeMode(column, QHeaderView::Fixed);
-            header->resizeSection(column, typeWidth);
+            // As wide as the picker that opens in it needs for its longest choice, in the
+            // language shown ("Predefinito" was cut to "Predefi…").
+            QComboBox picker;
+            picker.setFont(m_table->font());
+            picker.setSizeAdjustPolicy(QComboBox::AdjustToContents);
+            picker.addItems({QCoreApplication::translate("KeyValueEditor", "Default"), QCoreApplication::translate("KeyValueEditor", "Secret")});
+            header->resizeSection(column, std::max(typeWidth, picker.sizeHint().width() + 2 * typePickerInset));
             break;
+        }
         default: header->setSectionResizeMode(column, QHeaderView::Stretch);
         }
     }

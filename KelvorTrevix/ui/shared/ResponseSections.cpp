@@ -292,13 +292,12 @@ QRect testBadgeBox(const QRect& row, const QFont& bodyFont, const QString& badge
             badgeMetrics.height() + 4};
 }
 
-QColor testBadgeFill(const QString& badge, const QPalette& colours)
+// The badge's fill from the shade the model gave its row (none: a skipped test's grey).
+QColor testBadgeFill(const QVariant& shade, const QPalette& colours)
 {
-    if (badge == QLatin1String("PASS"))
-        return shadeColor(KelvorDesign::Shade::green, colours);
-    if (badge == QLatin1String("FAIL"))
-        return shadeColor(KelvorDesign::Shade::red, colours);
-    return QColor(142, 142, 147);   // gray
+    if (!shade.isValid())
+        return QColor(142, 142, 147);
+    return shadeColor(static_cast<KelvorDesign::Shade>(shade.toInt()), colours);
 }
 
 KelvorDesign::Color designColor(const QColor& colour)
@@ -377,7 +376,7 @@ public:
             const QString badge = index.data(TestResultsView::badgeRole).toString();
             const QFont badgeFont = testBadgeFont();
             const QRect badgeBox = testBadgeBox(option.rect, option.font, badge);
-            const QColor fill = testBadgeFill(badge, colours);
+            const QColor fill = testBadgeFill(index.data(TestResultsView::badgeShadeRole), colours);
             painter->setPen(Qt::NoPen);
             painter->setBrush(fill);
             painter->drawRoundedRect(badgeBox, 4, 4);
@@ -523,8 +522,8 @@ CookiesTable::CookiesTable(std::vector<TrevixKit::CookieInfo> cookies, QWidget* 
 {
     setObjectName(QStringLiteral("response.cookies"));
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
     if (cookies.empty()) {
+        column->setContentsMargins(0, 0, 0, 0);
         column->addWidget(new EmptyNote("list.bullet.rectangle", QCoreApplication::translate("ResponseSections", "No cookies"), QCoreApplication::translate("ResponseSections", "The response didn’t set any cookies."), this));
         return;
     }
@@ -535,10 +534,17 @@ CookiesTable::CookiesTable(std::vector<TrevixKit::CookieInfo> cookies, QWidget* 
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setFrameShape(QFrame::NoFrame);
+    // As the headers beside it: inset from the pane's edges, a title band, no grid.
+    column->setContentsMargins(16, 16, 16, 16);
+    m_table->setShowGrid(false);
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_table->horizontalHeader()->setSectionsClickable(false);
+    styleHeaderBand(m_table->horizontalHeader(), true);
     m_table->resizeColumnsToContents();
+    for (int section = 0; section + 1 < m_table->model()->columnCount(); ++section)
+        m_table->setColumnWidth(section, std::min(m_table->columnWidth(section) + 16, 320));
     column->addWidget(m_table);
 }
 
@@ -637,6 +643,8 @@ void TestResultsView::fill()
             auto* item = new QStandardItem(qString(result.name));
             item->setData(resultRow, kindRole);
             item->setData(qString(ResponsePaneText::badgeText(result)), badgeRole);
+            if (const auto shade = ResponsePaneText::badgeShade(result))
+                item->setData(static_cast<int>(*shade), badgeShadeRole);
             if (result.message)
                 item->setData(qString(*result.message), messageRole);
             if (result.messageNumber)

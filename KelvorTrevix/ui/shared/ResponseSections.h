@@ -66,7 +66,7 @@ public:
     QAbstractButton* filterButton(ResponsePaneText::TestFilter) const;
 
     // The roles of the list's rows.
-    enum Role { kindRole = Qt::UserRole + 1, badgeRole, messageRole, numberRole };
+    enum Role { kindRole = Qt::UserRole + 1, badgeRole, badgeShadeRole, messageRole, numberRole };
     enum RowKind { errorRow, sectionRow, resultRow };
 
 private:

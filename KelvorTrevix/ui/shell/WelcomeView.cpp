@@ -17,6 +17,21 @@
 
 namespace KelvorTrevix::ui {
 
+namespace {
+
+// A wrapped text of a fixed width whose height is that of its lines at that width: asked for
+// its height at the column's width (wider than its own), a plain label answered with fewer
+// lines, so with the desktop's larger font or a longer language its first and last were cut.
+class WrappedLines final : public QLabel {
+public:
+    using QLabel::QLabel;
+    bool hasHeightForWidth() const override { return false; }
+    QSize sizeHint() const override { return {width(), heightForWidth(width())}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
+} // namespace
+
 // The "+" on the accent fill takes the label's on-accent colour: the icon table draws symbols in
 // the window's text colour, which the fill would swallow.
 void WelcomeView::tintNewRequestSymbol()
@@ -54,7 +69,7 @@ WelcomeView::WelcomeView(AppModel& model, QWidget* parent)
     heading->setFont(systemFont(20, QFont::DemiBold));
     heading->setAlignment(Qt::AlignCenter);
     column->addWidget(heading, 0, Qt::AlignHCenter);
-    auto* guidance = new QLabel(QString::fromStdString(texts.guidance), this);
+    auto* guidance = new WrappedLines(QString::fromStdString(texts.guidance), this);
     guidance->setObjectName(QStringLiteral("welcome.guidance"));
     guidance->setWordWrap(true);
     guidance->setAlignment(Qt::AlignCenter);

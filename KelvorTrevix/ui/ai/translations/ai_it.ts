@@ -143,7 +143,7 @@
     </message>
     <message>
         <source>It changes data, so KelvorTrevix asks you first.</source>
-        <translation>Modifica dati, quindi KelvorTrevix prima lo chiede a te.</translation>
+        <translation>Modifica dei dati, quindi KelvorTrevix te lo chiede prima.</translation>
     </message>
     <message>
         <source>You allowed this request in %1, not in %2.</source>

@@ -658,7 +658,7 @@
     </message>
     <message>
         <source>The broker publishes it for you if the connection drops without a goodbye. Disconnect says goodbye, so it isn’t sent then. Leave the topic empty for none.</source>
-        <translation>Il broker lo pubblica per te se la connessione cade senza un saluto. Disconnetti saluta, quindi in quel caso non viene inviato. Lascia vuoto il topic per nessuno.</translation>
+        <translation>Il broker lo pubblica per te se la connessione cade senza un congedo. Disconnetti si congeda, quindi in quel caso non viene inviato. Lascia vuoto il topic se non vuoi un ultimo messaggio.</translation>
     </message>
     <message>
         <source>MQTT version</source>
@@ -792,7 +792,7 @@
     </message>
     <message>
         <source>The list only decides what the log shows: the server sends every event anyway. Changes count at once, also while connected.</source>
-        <translation>La lista decide solo cosa mostra il log: il server invia comunque ogni evento. Le modifiche valgono subito, anche durante la connessione.</translation>
+        <translation>La lista decide solo cosa mostra il registro: il server invia comunque ogni evento. Le modifiche valgono subito, anche durante la connessione.</translation>
     </message>
     <message>
         <source>Handshake payload</source>

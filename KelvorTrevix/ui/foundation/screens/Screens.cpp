@@ -32,7 +32,11 @@ QImage grabWithSheets(QWidget* window)
         const QImage sheet = top->grab().toImage();
         const int x = std::max(0, (image.width() - sheet.width()) / 2);
         const int y = std::max(0, std::min(40, image.height() - sheet.height()));
-        painter.fillRect(QRect(QPoint(x, y), sheet.size()).adjusted(-1, -1, 1, 1), QColor(0, 0, 0, 60));
+        // The shade a sheet casts on its window, a little below it and fading out, as a
+        // desktop's shadow does: the window under it reads as under, not as cut.
+        const QRect place(QPoint(x, y), sheet.size());
+        for (int spread = 10; spread >= 1; --spread)
+            painter.fillRect(place.adjusted(-spread, -spread + 3, spread, spread + 3), QColor(0, 0, 0, 9));
         painter.drawImage(QPoint(x, y), sheet);
     }
     return image;

@@ -152,18 +152,6 @@
         <translation>Mostra i commit</translation>
     </message>
     <message>
-        <source>Commit the token in “%1”?</source>
-        <translation>Fare il commit del token in “%1”?</translation>
-    </message>
-    <message>
-        <source>Everyone who can open the repository will be able to read it, also in the history after you change it.</source>
-        <translation>Chiunque possa aprire il repository potrà leggerlo, anche nella cronologia dopo che lo avrai cambiato.</translation>
-    </message>
-    <message>
-        <source>Commit Anyway</source>
-        <translation>Fai il commit comunque</translation>
-    </message>
-    <message>
         <source>Show in File Manager</source>
         <translation>Mostra nel gestore file</translation>
     </message>
@@ -377,7 +365,7 @@
     </message>
     <message>
         <source>No Git</source>
-        <translation>Nessun Git</translation>
+        <translation>Git mancante</translation>
     </message>
     <message>
         <source>Switch branch, or make a new one</source>

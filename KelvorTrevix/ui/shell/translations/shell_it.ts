@@ -725,7 +725,7 @@
     </message>
     <message>
         <source>Clear History</source>
-        <translation>Cancella cronologia</translation>
+        <translation>Svuota cronologia</translation>
     </message>
     <message>
         <source>Data</source>

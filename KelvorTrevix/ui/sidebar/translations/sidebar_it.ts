@@ -136,7 +136,7 @@
     </message>
     <message>
         <source>Clear History</source>
-        <translation>Cancella cronologia</translation>
+        <translation>Svuota cronologia</translation>
     </message>
     <message>
         <source>No history</source>

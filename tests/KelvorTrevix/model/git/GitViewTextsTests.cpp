@@ -346,6 +346,19 @@ TEST(GitViewTexts, RowActionsAndConfirmations)
     }
 }
 
+// The question before a written secret goes into the commit names what it is: a password
+// (a basic password, every finding) or a token.
+TEST(GitViewTexts, TheCommitAnywayQuestionNamesThePasswordOrTheToken)
+{
+    namespace P = KelvorTrevix::GitPanelTexts;
+    const auto password = P::tokenCommitConfirmation("Login", true);
+    const auto token = P::tokenCommitConfirmation("Login", false);
+    EXPECT_EQ(password.title, "Commit the password in “Login”?");
+    EXPECT_EQ(token.title, "Commit the token in “Login”?");
+    EXPECT_EQ(password.button, "Commit Anyway");
+    EXPECT_EQ(password.message, "Everyone who can open the repository will be able to read it, also in the history after you change it.");
+}
+
 TEST(GitViewTexts, ItemLinesInitialsAndCommitDetails)
 {
     namespace P = KelvorTrevix::GitPanelTexts;

@@ -12,6 +12,7 @@
 #include <TrevixKit/execution/HTTPError.h>
 #include <platform/MimeTypes.h>
 #include <platform/Text.h>
+#include <platform/Translate.h>
 
 #include <gtest/gtest.h>
 
@@ -609,6 +610,15 @@ TEST(RequestEditorTexts, TestResults)
     EXPECT_EQ(badgeText(flat[0]), "PASS");
     EXPECT_EQ(badgeText(flat[1]), "FAIL");
     EXPECT_EQ(badgeText(flat[2]), "SKIP");
+    EXPECT_EQ(badgeShade(flat[0]), KelvorDesign::Shade::green);
+    EXPECT_EQ(badgeShade(flat[1]), KelvorDesign::Shade::red);
+    EXPECT_EQ(badgeShade(flat[2]), std::nullopt);
+    // The words are the catalogue's, the fill the result's whatever the words.
+    KelvorPlatform::setTranslator([](std::string_view english) { return "«" + std::string(english) + "»"; });
+    EXPECT_EQ(badgeText(flat[0]), "«PASS»");
+    EXPECT_EQ(badgeText(flat[1]), "«FAIL»");
+    EXPECT_EQ(badgeShade(flat[1]), KelvorDesign::Shade::red);
+    KelvorPlatform::setTranslator(nullptr);
     struct Row { TestFilter filter; std::vector<std::string> names; };
     for (const auto& [filter, names] : {Row {TestFilter::all, {"a", "b", "c"}}, Row {TestFilter::passed, {"a"}},
                                         Row {TestFilter::skipped, {"c"}}, Row {TestFilter::failed, {"b"}}}) {

@@ -3,6 +3,7 @@
 
 #include <KelvorTrevix/model/shell/CodePanel.h>
 #include <KelvorTrevix/model/shell/ShellTexts.h>
+#include <platform/Translate.h>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,13 @@ TEST(CodePanel, TheMaskNamesSecretVariablesAndHidesTheAuthCredentials)
     };
     for (const auto& c : cases)
         EXPECT_EQ(CodePanel::mask(context, c.auth).mask(c.text).text, c.shown) << c.what;
+
+    // A person reads the panel: the hidden value takes the catalogue's word, the named one its name.
+    KelvorPlatform::setTranslator([](std::string_view english) { return english == "[hidden]" ? std::string("[nascosto]") : std::string(english); });
+    EXPECT_EQ(CodePanel::mask(context, auth("basic", {{"username", "{{user}}"}, {"password", "pa55word"}})).mask("Basic YW5uOnBhNTV3b3Jk").text,
+              "Basic [nascosto]");
+    EXPECT_EQ(CodePanel::mask(context, std::nullopt).mask(tokenValue).text, "{{token}}");
+    KelvorPlatform::setTranslator(nullptr);
 }
 
 TEST(CodePanel, RequestsShowCurlUntilAnotherTargetIsChosen)

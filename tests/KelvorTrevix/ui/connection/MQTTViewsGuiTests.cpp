@@ -212,10 +212,11 @@ TEST_F(MQTTViewsMessage, PublishesAtQoS1WithMQTT5Properties)
 }
 
 // Open properties are as tall as their rows, whatever the room: no frame of their own cuts
-// them (one 70 px tall showed two rows and a half); where the composer is short, the rows above
-// the payload scroll, and the payload stays in view below them (scrolled with them, it went out
-// of sight).
-TEST_F(MQTTViewsMessage, OpenPropertiesShowEveryRowWholeInAShortEditor)
+// them (one 70 px tall showed two rows and a half; in a 140 px scroll area of their own the
+// correlation data was cut through and the payload kept 90 px). In a wide composer they stand
+// beside the payload, whole, and the payload takes the height; in a narrow one the rows above
+// the payload scroll, and the payload stays in view below them.
+TEST_F(MQTTViewsMessage, OpenPropertiesShowEveryRowWholeAndThePayloadKeepsItsRoom)
 {
     MQTTEditing editing(ConnectionSection::message);
     auto* editor = editing.editor->findChild<MQTTMessageEditor*>();
@@ -227,19 +228,29 @@ TEST_F(MQTTViewsMessage, OpenPropertiesShowEveryRowWholeInAShortEditor)
                 return area;
         return nullptr;
     };
-    for (const int height : {1200, 760, 460}) {
+    QWidget* block = editor->propertiesBlock();
+    for (const int height : {1200, 760, 700}) {
         SCOPED_TRACE(height);
         editing.editor->resize(1000, height);
         QApplication::processEvents();
-        QWidget* block = editor->propertiesBlock();
-        ASSERT_TRUE(waitFor([&] { return block->isVisible(); }));
+        ASSERT_TRUE(waitFor([&] { return block->isVisible() && block->visibleRegion().boundingRect().height() == block->height(); }))
+            << "the block shows " << block->visibleRegion().boundingRect().height() << " px of " << block->height();
+        EXPECT_GE(block->height(), block->sizeHint().height()) << "the block is cut to " << block->height() << " px";
+        EXPECT_FALSE(nearestScroll(block)) << "the properties scroll in a frame of their own";
+        const QRect payload(editor->payload()->mapTo(editor, QPoint()), editor->payload()->size());
+        const QRect beside(block->mapTo(editor, QPoint()), block->size());
+        EXPECT_LE(payload.right(), beside.left()) << "the properties stand beside the payload";
+        EXPECT_GE(editor->payload()->visibleRegion().boundingRect().height(), block->height() - 8) << "the payload is squeezed";
+    }
+    for (const int height : {760, 460}) {
+        SCOPED_TRACE("narrow " + std::to_string(height));
+        editing.editor->resize(560, height);
+        QApplication::processEvents();
+        ASSERT_TRUE(waitFor([&] { return block->isVisible() && nearestScroll(block); })) << "narrow, the properties go above the payload";
         EXPECT_GE(block->height(), block->sizeHint().height()) << "the block is cut to " << block->height() << " px";
         QScrollArea* scroll = nearestScroll(block);
-        ASSERT_TRUE(scroll);
         EXPECT_FALSE(scroll->widget()->isAncestorOf(editor->payload())) << "the payload scrolls with the rows above it";
         EXPECT_GE(editor->payload()->visibleRegion().boundingRect().height(), 60) << "the payload is out of sight";
-        if (height == 1200)
-            EXPECT_EQ(block->visibleRegion().boundingRect().height(), block->height()) << "with room for all, the block shows whole";
         // Scrolled to, each row reads whole.
         for (const char* name : {"contentType", "responseTopic", "correlationData", "messageExpiry"}) {
             SCOPED_TRACE(name);

@@ -23,6 +23,7 @@
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <design/KelvorTheme.h>
 #include <design/Readable.h>
+#include <design/ScrollBars.h>
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -50,6 +51,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionSlider>
 #include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTableView>
@@ -1448,6 +1450,106 @@ private:
     std::map<QWidget*, std::unique_ptr<DrawingRecorder>> m_recordings;
 };
 
+// ---- Scroll bars: the thumb is the mark a person looks for ----
+
+struct ScrollBarOption : QScrollBar {
+    using QScrollBar::initStyleOption;
+};
+
+struct ScrollThumbs {
+    std::vector<Finding> faults;
+    std::set<std::string> judged;   // "<light|dark> <language>": the palettes and languages seen
+};
+
+ScrollThumbs& scrollThumbs()
+{
+    static ScrollThumbs all;
+    return all;
+}
+
+// Every scroll bar the window shows with a thumb: the commonest colour inside the thumb against
+// the commonest colour of the trough beside it, as the bar drew them.
+void checkScrollThumbs(const Scene& scene, QWidget* top)
+{
+    for (QScrollBar* bar : top->findChildren<QScrollBar*>()) {
+        if (bar->window() != top || !bar->isVisibleTo(top) || bar->visibleRegion().isEmpty() || bar->minimum() == bar->maximum())
+            continue;
+        QStyleOptionSlider option;
+        static_cast<const ScrollBarOption*>(bar)->initStyleOption(&option);
+        const QImage image = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const qreal scale = image.devicePixelRatio();
+        const auto rectOf = [&](QStyle::SubControl part) {
+            const QRect rect = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar);
+            return QRect((QPointF(rect.topLeft()) * scale).toPoint(), (QSizeF(rect.size()) * scale).toSize()).intersected(image.rect());
+        };
+        const QRect slider = rectOf(QStyle::SC_ScrollBarSlider);
+        std::vector<Color> trough;
+        for (auto page : {QStyle::SC_ScrollBarAddPage, QStyle::SC_ScrollBarSubPage}) {
+            const auto pixels = pixelsIn(image, rectOf(page).adjusted(0, 0, -1, -1));
+            trough.insert(trough.end(), pixels.begin(), pixels.end());
+        }
+        // The middle of the thumb, clear of its rounded ends and smoothed sides.
+        const QPoint middle = slider.center();
+        const int across = std::max(1, (option.orientation == Qt::Vertical ? slider.width() : slider.height()) / 4);
+        const QRect core = option.orientation == Qt::Vertical ? QRect(middle.x() - across / 2, slider.top() + 4, across, slider.height() - 8)
+                                                              : QRect(slider.left() + 4, middle.y() - across / 2, slider.width() - 8, across);
+        const auto thumb = KelvorDesign::dominantColour(pixelsIn(image, core));
+        const auto troughColour = KelvorDesign::dominantColour(trough);
+        if (!thumb || !troughColour)
+            continue;
+        auto& found = scrollThumbs();
+        found.judged.insert(std::string(scene.appearance == Appearance::dark ? "dark " : "light ")
+                            + (QLocale().language() == QLocale::Italian ? "it" : "en"));
+        const Color ink = colourOf(bar->palette().color(QPalette::WindowText).rgb());
+        if (const auto fault = KelvorDesign::scrollThumbFault(*thumb, *troughColour, ink))
+            found.faults.push_back({scene.name, describe(bar), {}, *fault});
+    }
+}
+
+// ---- Sheets: a sheet or an alert stands apart from the window under it ----
+
+struct SheetEdges {
+    std::vector<Finding> faults;
+    std::set<std::string> judged;   // "<light|dark> <language>"
+};
+
+SheetEdges& sheetEdges()
+{
+    static SheetEdges all;
+    return all;
+}
+
+// The sheet's outermost ring of pixels against its surface just inside: the edge a person sees
+// between the sheet and whatever is around it, whichever window that is.
+void checkSheetEdge(const Scene& scene, QWidget* sheet)
+{
+    const QImage image = sheet->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (image.width() < 20 || image.height() < 20)
+        return;
+    const QRect whole = image.rect();
+    std::vector<Color> ring;
+    for (int x = 0; x < whole.width(); x += 2) {
+        ring.push_back(colourOf(image.pixel(x, 0)));
+        ring.push_back(colourOf(image.pixel(x, whole.height() - 1)));
+    }
+    for (int y = 0; y < whole.height(); y += 2) {
+        ring.push_back(colourOf(image.pixel(0, y)));
+        ring.push_back(colourOf(image.pixel(whole.width() - 1, y)));
+    }
+    // Its surface: the commonest colour a few pixels in from the ring.
+    const auto inside = KelvorDesign::dominantColour(pixelsAround(image, whole.adjusted(6, 6, -6, -6), 3));
+    if (!inside)
+        return;
+    // The ring is the edge only where most of it differs from the surface: a stray control
+    // touching one side is no edge.
+    const auto edge = KelvorDesign::dominantColour(ring);
+    auto& found = sheetEdges();
+    found.judged.insert(std::string(scene.appearance == Appearance::dark ? "dark " : "light ")
+                        + (QLocale().language() == QLocale::Italian ? "it" : "en"));
+    if (const auto fault = KelvorDesign::edgeFault({*edge}, *inside))
+        found.faults.push_back({scene.name, describe(sheet), sheet->windowTitle().toStdString(), *fault});
+}
+
 // Builds the scene and runs the rules over its window and the sheets and alerts open on it.
 void inspect(const Scene& scene, Findings& found)
 {
@@ -1456,10 +1558,14 @@ void inspect(const Scene& scene, Findings& found)
             Inspector inspector(scene, found);
             inspector.checkSize(window);
             inspector.inspect(window);
+            checkScrollThumbs(scene, window);
             for (QWidget* top : QApplication::topLevelWidgets()) {
                 if (top != window && top->isVisible() && qobject_cast<QDialog*>(top) && top->parentWidget()
-                    && top->parentWidget()->window() == window)
+                    && top->parentWidget()->window() == window) {
                     inspector.inspect(top);
+                    checkScrollThumbs(scene, top);
+                    checkSheetEdge(scene, top);
+                }
             }
         });
         ++found.inspected;
@@ -1681,6 +1787,26 @@ TEST_F(ScreensReadable, TheChosenTabIsWhole)
 {
     const auto& list = findings().wholeTabs;
     EXPECT_TRUE(list.empty()) << list.size() << " chosen tabs cut:" << report(list);
+}
+
+// A scroll bar's thumb stands out from its trough and is the darker of the two in light, the
+// lighter in dark, in both palettes and both languages.
+TEST_F(ScreensReadable, AScrollThumbStandsOut)
+{
+    const auto& found = scrollThumbs();
+    for (const char* seen : {"light en", "dark en", "light it", "dark it"})
+        EXPECT_TRUE(found.judged.count(seen)) << "no scene shows a scroll bar with a thumb: " << seen;
+    EXPECT_TRUE(found.faults.empty()) << found.faults.size() << " thumbs that can't be found:" << report(found.faults);
+}
+
+// A sheet or an alert draws an edge that stands out from its own surface, so it reads as lying
+// over its window, in both palettes and both languages.
+TEST_F(ScreensReadable, ASheetStandsApartFromItsWindow)
+{
+    const auto& found = sheetEdges();
+    for (const char* seen : {"light en", "dark en", "light it", "dark it"})
+        EXPECT_TRUE(found.judged.count(seen)) << "no scene shows a sheet: " << seen;
+    EXPECT_TRUE(found.faults.empty()) << found.faults.size() << " sheets without an edge:" << report(found.faults);
 }
 
 // States no scene shows, held to the same rules.

@@ -102,6 +102,35 @@ protected:
 
 } // namespace
 
+// In the page of a 1000 x 700 window the log shows its calls whole, more than a few, above the
+// chosen call's detail (it showed two calls and a half, the third cut by the splitter).
+TEST_F(MockViewsTest, TheLogGivesItsCallsTheRoom)
+{
+    if (!needCurl())
+        GTEST_SKIP();
+    auto item = addMock("Pet Store", 4312);
+    auto* view = page(item);
+    // The detail area of a 1000 x 700 window.
+    m_window->resize(720, 610);
+    view->resize(720, 610);
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    QTest::mouseClick(child<QPushButton>(view, "mock.startStop"), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return item->state->isRunning(); })) << item->startProblem->value_or("");
+    for (int call = 0; call < 8; ++call)
+        EXPECT_EQ(curl(*item, "/api/pets"), 200);
+    ASSERT_TRUE(waitFor([&] { return item->calls->size() == 8; }));
+    item->page.set(MockItem::Page::log);
+    item->selectedCall.set(item->calls->front().id);
+    auto* log = child<QTreeView>(view, "mock.log");
+    ASSERT_TRUE(waitFor([&] { return log->model()->rowCount() == 8 && log->isVisible(); }));
+    QApplication::processEvents();
+    const int row = log->sizeHintForRow(0);
+    EXPECT_GE(log->viewport()->height() / row, 5) << "the log shows " << log->viewport()->height() << " px of calls";
+    auto* detail = child<QWidget>(view, "mock.detail");
+    EXPECT_GE(detail->visibleRegion().boundingRect().height(), 150) << "the detail is squeezed";
+}
+
 TEST_F(MockViewsTest, APageStartsTheMockAndLogsACurlCallAsPlainText)
 {
     if (!needCurl())

@@ -883,6 +883,11 @@ TEST_F(ResponseViewGui, CookiesShowAsSetAndSessionWithoutAnExpiry)
     EXPECT_EQ(model->index(0, 1).data(Qt::ToolTipRole).toString(), "<b>dark</b>");
     auto* cookiesTab = dynamic_cast<SectionTab*>(view->sectionBar()->button("cookies"));
     EXPECT_EQ(cookiesTab->label().badge, std::optional<QString>("1"));
+    // Laid out as the headers beside it: 16 px in from the pane's edges, no spreadsheet grid.
+    const QPoint corner = cookies->table()->mapTo(cookies, QPoint());
+    EXPECT_EQ(corner, QPoint(16, 16));
+    EXPECT_EQ(cookies->width() - (corner.x() + cookies->table()->width()), 16);
+    EXPECT_FALSE(cookies->table()->showGrid());
 
     // A response without cookies shows the note, not an empty table.
     CookiesTable none({});

@@ -5,6 +5,7 @@
 #include "../support/GuiTesting.h"
 
 #include <KelvorTrevix/model/request/RequestTab.h>
+#include <KelvorTrevix/ui/foundation/Foundation.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/shared/AuthEditor.h>
 #include <KelvorTrevix/ui/shared/CodeTextView.h>
@@ -599,6 +600,30 @@ TEST_F(SharedEditorsKeyValue, DraftRowBecomesARowWithoutLosingFocusOrCaret)
     tab->request.modify([](auto& request) { request.headers[0].value = "from elsewhere"; });
     world.stage.settle();
     EXPECT_EQ(model->index(0, model->columnOf(KeyValueEditor::Model::Column::value)).data().toString(), "from elsewhere");
+}
+
+// The Type column is as wide as the picker that opens in it needs for its longest choice, in
+// each language: in Italian the opened picker read "Predefi…".
+TEST_F(SharedEditorsKeyValue, TheTypePickerShowsItsChoiceWholeInEachLanguage)
+{
+    for (const bool italian : {false, true}) {
+        SCOPED_TRACE(italian ? "it" : "en");
+        installTranslations(italian ? QLocale(QLocale::Italian, QLocale::Italy) : QLocale(QLocale::English));
+        std::vector<KeyValue> rows {KeyValue("host", "https://staging.example.test"), KeyValue("token", "abc123", std::nullopt, true, "secret")};
+        KeyValueEditor editor({QStringLiteral("Variable"), QStringLiteral("Value"), false, true, false, false}, [&] { return rows; },
+                              [&](std::vector<KeyValue> changed) { rows = std::move(changed); });
+        editor.resize(700, 240);
+        editor.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+        const int type = editor.model()->columnOf(KeyValueEditor::Model::Column::type);
+        editor.table()->edit(editor.model()->index(0, type));
+        QApplication::processEvents();
+        auto* picker = editor.table()->viewport()->findChild<QComboBox*>();
+        ASSERT_TRUE(picker);
+        EXPECT_EQ(picker->currentText(), italian ? "Predefinito" : "Default");
+        EXPECT_GE(picker->width(), picker->sizeHint().width()) << "the picker cuts its choice";
+    }
+    installTranslations(QLocale(QLocale::English));
 }
 
 TEST_F(SharedEditorsKeyValue, SecretsMaskedDeleteByIdAndLongListsHaveOneField)

@@ -290,6 +290,35 @@ TEST_F(Shell, TheWelcomeNewRequestShowsItsPlusInTheLabelColour)
     EXPECT_GT(inked, 4);
 }
 
+// The welcome's guidance is as tall as its wrapped lines at any font and in any language: with
+// the desktop's larger font (the GTK theme's) and the longer Italian its first and last lines
+// were cut off.
+TEST_F(Shell, TheWelcomeGuidanceShowsEveryLineInAnyFontAndLanguage)
+{
+    start(true);
+    const QFont before = QApplication::font();
+    for (const bool italian : {false, true}) {
+        for (const qreal size : {before.pointSizeF(), 13.0}) {
+            SCOPED_TRACE(std::string(italian ? "it " : "en ") + std::to_string(size));
+            installTranslations(italian ? QLocale(QLocale::Italian, QLocale::Italy) : QLocale(QLocale::English));
+            QFont font = before;
+            font.setPointSizeF(size);
+            QApplication::setFont(font);
+            WelcomeView welcome(*model);
+            welcome.resize(900, 700);
+            welcome.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&welcome));
+            auto* guidance = welcome.findChild<QLabel*>(QStringLiteral("welcome.guidance"));
+            ASSERT_TRUE(guidance);
+            const int lines = guidance->heightForWidth(guidance->width()) / guidance->fontMetrics().lineSpacing();
+            EXPECT_GE(lines, 2);
+            EXPECT_GE(guidance->height(), guidance->heightForWidth(guidance->width())) << "the lines are cut";
+        }
+    }
+    QApplication::setFont(before);
+    installTranslations(QLocale(QLocale::English));
+}
+
 TEST_F(Shell, QuitWithChangedTabsAsksOnceWhateverTheSource)
 {
     start(true);
