@@ -286,7 +286,11 @@ TEST_F(GitWorkflow, AddTheTeamSpaceChangePushAndMoveAWrittenToken)
     model->changeCollection("c1", [](TrevixKit::Collection& collection) {
         collection.updateItem("r1", [](TrevixKit::Item& item) { item.request->url = TrevixKit::RequestURL("http://127.0.0.1/mine/1"); });
     });
-    ASSERT_TRUE(waitUntil([&] { return git->rows->size() == 1; }));
+    // The request's own row: the environment the token moved into may still be listed, saved
+    // after the last commit, and a commit of that alone would leave the URL out.
+    ASSERT_TRUE(waitUntil([&] {
+        return std::ranges::any_of(git->rows.get(), [](const auto& row) { return row.id == "r1"; }) && git->included->contains("r1");
+    })) << git->rows->size() << " rows";
     stage.settle();
     QTest::keyClicks(child<QLineEdit>(window(), "commit.summary"), QStringLiteral("Use my URL"));
     stage.settle();
