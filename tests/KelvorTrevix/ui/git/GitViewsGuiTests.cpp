@@ -348,6 +348,28 @@ TEST_F(GitViewsSheets, CredentialSheetRefusesALineBreakAndWaitsForTheAddSpaceShe
     EXPECT_FALSE(credentials->prompt.get());
 }
 
+// A username with an override, as one pasted from a remote's address: the field shows it with
+// its marks and git is answered with the name as it was written.
+TEST_F(GitViewsSheets, ASignInNameShowsItsMarksAndReachesGitAsWritten)
+{
+    auto credentials = git->credentials();
+    std::vector<AskPass::Answer> replies;
+    AskPass::Question question;
+    question.prompt = "Username for 'http://127.0.0.1:8080': ";
+    credentials->handle(question, [&](AskPass::Answer answer) { replies.push_back(std::move(answer)); });
+    ASSERT_TRUE(credentials->prompt.get());
+    stage.settle();
+    auto* sheet = shown("credentials");
+    ASSERT_TRUE(sheet);
+    auto* user = child<QLineEdit>(sheet, "signin.username");
+    user->setText(QString::fromStdString("u\u202Egnp.exe"));
+    EXPECT_EQ(user->text().toStdString(), "u\\u202Egnp.exe");
+    child<QLineEdit>(sheet, "signin.token")->setText("token");
+    child(sheet, "signin.send")->click();
+    ASSERT_TRUE(waitUntil(stage, [&] { return !replies.empty(); }));
+    EXPECT_EQ(replies.front().text, "u\u202Egnp.exe");
+}
+
 TEST_F(GitViewsSheets, ToolbarSyncPushesAndTheBranchMenuListsBranches)
 {
     GitToolbar toolbar(stage.model(), git);
