@@ -74,13 +74,6 @@ Scene promptScene(std::string name, Make make, Appearance appearance = Appearanc
             appearance, QSize()};
 }
 
-template<class Kind>
-Scene promptScene(std::string name, Kind kind, Appearance appearance = Appearance::light)
-{
-    return promptScene(std::move(name), std::function<Credentials::Prompt::Kind()>([kind] { return Credentials::Prompt::Kind(kind); }),
-                       appearance);
-}
-
 // The problem is made when the scene is drawn: a problem's id is random, and the first random
 // id starts the crypto library, which the window's start has no need of.
 Scene problemScene(std::string name, GitProblem (*problem)(), bool showOutput, Appearance appearance = Appearance::light)
