@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QAbstractScrollArea>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -42,9 +44,9 @@ void copyText(const std::string& text, bool secret)
 
 namespace {
 
-std::optional<QString> readHere()
+std::optional<QString> readHere(QClipboard::Mode mode)
 {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode);
     if (!data || !data->hasText())
         return std::nullopt;
     return data->text();
@@ -105,9 +107,10 @@ struct Answer {
 // connection's own, and reads it, in pieces when the owner sends it so (INCR), all before
 // `deadline` and within the size limit. The window goes with the connection, which ends an
 // abandoned transfer for the owner too.
-Answer askOwner(const Connection& x, xcb_window_t window, xcb_atom_t target, std::chrono::steady_clock::time_point deadline)
+Answer askOwner(const Connection& x, xcb_window_t window, const char* selection, xcb_atom_t target,
+               std::chrono::steady_clock::time_point deadline)
 {
-    const xcb_atom_t clipboard = x.atom("CLIPBOARD");
+    const xcb_atom_t clipboard = x.atom(selection);
     const xcb_atom_t incr = x.atom("INCR");
     const xcb_atom_t into = x.atom("_KT_PASTE");
     if (!clipboard || !incr || !into)
@@ -187,7 +190,7 @@ Answer askOwner(const Connection& x, xcb_window_t window, xcb_atom_t target, std
 
 // The owner's text, asked as UTF-8 first and then in the older encodings owners may offer
 // instead, all within the paste's limits. None when it has no text.
-Pasted readFromOwner(const std::string& display)
+Pasted readFromOwner(const std::string& display, const char* selection)
 {
     const auto deadline = std::chrono::steady_clock::now() + PasteLimits::longest;
     Connection x(display);
@@ -209,7 +212,7 @@ Pasted readFromOwner(const std::string& display)
         const xcb_atom_t atom = x.atom(target.name);
         if (!atom)
             continue;
-        Answer answer = askOwner(x, window, atom, deadline);
+        Answer answer = askOwner(x, window, selection, atom, deadline);
         if (answer.problem)
             return {std::nullopt, PasteLimits::problemText(*answer.problem)};
         if (!answer.bytes)
@@ -235,12 +238,27 @@ std::string displayName()
 
 } // namespace
 
-void readText(QObject* context, std::function<void(Pasted)> done)
+namespace {
+
+// Whether the clipboard (or the selection) is another program's, on X11: read off the GUI thread.
+bool readsOffThread(QClipboard::Mode mode)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return false;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    return mode == QClipboard::Selection ? clipboard->supportsSelection() && !clipboard->ownsSelection() : !clipboard->ownsClipboard();
+}
+
+} // namespace
+
+void readText(QObject* context, std::function<void(Pasted)> done, QClipboard::Mode mode)
 {
 #if defined(KT_HAVE_XCB)
-    if (QGuiApplication::platformName() == QLatin1String("xcb") && !QGuiApplication::clipboard()->ownsClipboard()) {
-        KelvorPlatform::WorkerPool::shared().submit([display = displayName(), context = QPointer<QObject>(context), done = std::move(done)]() mutable {
-            Pasted pasted = readFromOwner(display);
+    if (readsOffThread(mode)) {
+        const char* selection = mode == QClipboard::Selection ? "PRIMARY" : "CLIPBOARD";
+        KelvorPlatform::WorkerPool::shared().submit([display = displayName(), selection, context = QPointer<QObject>(context),
+                                                     done = std::move(done)]() mutable {
+            Pasted pasted = readFromOwner(display, selection);
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
                 [context, done = std::move(done), pasted = std::move(pasted)]() mutable {
@@ -255,7 +273,7 @@ void readText(QObject* context, std::function<void(Pasted)> done)
     }
 #endif
     (void)context;
-    done({readHere(), std::nullopt});
+    done({readHere(mode), std::nullopt});
 }
 
 void tellPasteProblem(QWidget* field, const std::string& problem)
@@ -298,15 +316,10 @@ bool pastesThroughQt(QObject* object, bool key = false)
     return false;
 }
 
-// Another program's clipboard, read off the GUI thread (this program's own is read at once).
-bool readsOffThread()
+void pasteInto(QWidget* target, QClipboard::Mode mode = QClipboard::Clipboard)
 {
-    return QGuiApplication::platformName() == QLatin1String("xcb") && !QGuiApplication::clipboard()->ownsClipboard();
-}
-
-void pasteInto(QWidget* target)
-{
-    readText(target, [field = QPointer<QWidget>(target)](Pasted pasted) {
+    readText(
+        target, [field = QPointer<QWidget>(target)](Pasted pasted) {
         if (!field || !pastesThroughQt(field))
             return;
         if (pasted.problem) {
@@ -326,7 +339,20 @@ void pasteInto(QWidget* target)
             RichTextInsertion::insert(rich, &data);
             rich->ensureCursorVisible();
         }
-    });
+    }, mode);
+}
+
+// The field a middle click pastes into: a one-line field, or a text editor through its viewport.
+QWidget* middleClickField(QObject* watched)
+{
+    if (qobject_cast<QLineEdit*>(watched))
+        return static_cast<QWidget*>(watched);
+    auto* viewport = qobject_cast<QWidget*>(watched);
+    QWidget* parent = viewport ? viewport->parentWidget() : nullptr;
+    if ((qobject_cast<QPlainTextEdit*>(parent) || qobject_cast<QTextEdit*>(parent))
+        && static_cast<QAbstractScrollArea*>(parent)->viewport() == viewport)
+        return parent;
+    return nullptr;
 }
 
 class PasteReading final : public QObject {
@@ -338,7 +364,8 @@ protected:
     {
         switch (event->type()) {
         case QEvent::KeyPress:
-            if (static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste) && readsOffThread() && pastesThroughQt(watched, true)) {
+            if (static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste) && readsOffThread(QClipboard::Clipboard)
+                && pastesThroughQt(watched, true)) {
                 event->accept();
                 pasteInto(static_cast<QWidget*>(watched));
                 return true;
@@ -356,7 +383,7 @@ protected:
                                      [field = QPointer<QWidget>(menu->parentWidget())] {
                                          if (!field)
                                              return;
-                                         if (readsOffThread())
+                                         if (readsOffThread(QClipboard::Clipboard))
                                              pasteInto(field);
                                          else if (auto* line = qobject_cast<QLineEdit*>(field))
                                              line->paste();
@@ -368,6 +395,29 @@ protected:
                 }
             }
             break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease: {
+            // A middle click pastes the selection: at the click, read as a paste is.
+            auto* click = static_cast<QMouseEvent*>(event);
+            QWidget* field = click->button() == Qt::MiddleButton ? middleClickField(watched) : nullptr;
+            if (!field || !readsOffThread(QClipboard::Selection) || !pastesThroughQt(field))
+                break;
+            if (event->type() == QEvent::MouseButtonRelease) {
+                const QPoint at = click->position().toPoint();
+                if (auto* line = qobject_cast<QLineEdit*>(field)) {
+                    line->deselect();
+                    line->setCursorPosition(line->cursorPositionAt(at));
+                } else if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) {
+                    plain->setTextCursor(plain->cursorForPosition(at));
+                } else if (auto* rich = qobject_cast<QTextEdit*>(field)) {
+                    rich->setTextCursor(rich->cursorForPosition(at));
+                }
+                field->setFocus(Qt::MouseFocusReason);
+                pasteInto(field, QClipboard::Selection);
+            }
+            event->accept();
+            return true;
+        }
         default:
             break;
         }

@@ -10,7 +10,8 @@
 // OWNER is how the owner behaves: "answers" (as above), "silent" (never answers), "stalls" (announces
 // the pieces and sends none), "endless" (sends pieces without end, its size unannounced) or
 // "announces" (announces BYTES and sends them). FIELD is what pastes: "read" (readText itself),
-// "line" (Ctrl+V in a one-line field) or "plain" (Ctrl+V in a text editor); for a field it
+// "line" (Ctrl+V in a one-line field), "middle" (a middle click there, which pastes the
+// selection the owner holds too) or "plain" (Ctrl+V in a text editor); for a field it
 // also prints "problem=<what the paste said>" and "inserted=<characters>", and always
 // "grown=<KiB>", how much the probe's peak memory grew meanwhile.
 #include <KelvorTrevix/ui/foundation/Clipboard.h>
@@ -25,6 +26,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -112,6 +114,8 @@ int own(std::size_t bytes, int delay, const std::string& mode)
     const xcb_atom_t clipboard = atom(connection, "CLIPBOARD"), utf8 = atom(connection, "UTF8_STRING"),
                      incr = atom(connection, "INCR"), targets = atom(connection, "TARGETS");
     xcb_set_selection_owner(connection, window, clipboard, XCB_CURRENT_TIME);
+    // The selection too, which a middle click pastes.
+    xcb_set_selection_owner(connection, window, XCB_ATOM_PRIMARY, XCB_CURRENT_TIME);
     xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, clipboard), nullptr);
     const bool owning = owner && owner->owner == window;
     std::free(owner);
@@ -205,8 +209,17 @@ int paste(std::size_t bytes, int delay, const QString& mode, const QString& how)
     bool done = false;
     QLineEdit line;
     QPlainTextEdit plain;
-    QWidget* field = how == QLatin1String("line") ? static_cast<QWidget*>(&line) : how == QLatin1String("plain") ? &plain : nullptr;
-    if (field) {
+    const bool middle = how == QLatin1String("middle");
+    QWidget* field = how == QLatin1String("line") || middle ? static_cast<QWidget*>(&line) : how == QLatin1String("plain") ? &plain : nullptr;
+    if (middle) {
+        KelvorTrevix::ui::Clipboard::installPasteReading(*qApp);
+        line.show();
+        const QPointF at(5, 5);
+        QMouseEvent press(QEvent::MouseButtonPress, at, line.mapToGlobal(at), Qt::MiddleButton, Qt::MiddleButton, Qt::NoModifier);
+        QApplication::sendEvent(&line, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, line.mapToGlobal(at), Qt::MiddleButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&line, &release);
+    } else if (field) {
         KelvorTrevix::ui::Clipboard::installPasteReading(*qApp);
         field->show();
         field->activateWindow();
