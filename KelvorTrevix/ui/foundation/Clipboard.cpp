@@ -7,13 +7,17 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QAbstractScrollArea>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextDocument>
 #include <QTextEdit>
+
+#include <type_traits>
 #include <QToolTip>
 
 #if defined(KT_HAVE_XCB)
@@ -355,6 +359,47 @@ QWidget* middleClickField(QObject* watched)
     return nullptr;
 }
 
+// A text editor's entry of Qt's standard menu, titled and named as Qt's own are.
+template<class Run>
+void addEntry(QMenu* menu, QWidget* field, const char* context, const char* title, QKeySequence::StandardKey key, const char* name,
+              bool enabled, Run run)
+{
+    QString text = QCoreApplication::translate(context, title);
+    const QString keys = key == QKeySequence::UnknownKey ? QString() : QKeySequence(key).toString(QKeySequence::NativeText);
+    if (!keys.isEmpty())
+        text += QLatin1Char('\t') + keys;
+    QAction* action = menu->addAction(text);
+    action->setObjectName(QLatin1String(name));
+    action->setEnabled(enabled);
+    action->setProperty("ktPasteRead", true);
+    QObject::connect(action, &QAction::triggered, field, run);
+}
+
+template<class Edit>
+void fillTextMenu(QMenu* menu, Edit* field, const char* context, bool undo, bool redo, bool selected, bool copyable, bool empty)
+{
+    const bool editable = !field->isReadOnly();
+    if (editable) {
+        addEntry(menu, field, context, "&Undo", QKeySequence::Undo, "edit-undo", undo, [field] { field->undo(); });
+        addEntry(menu, field, context, "&Redo", QKeySequence::Redo, "edit-redo", redo, [field] { field->redo(); });
+        menu->addSeparator();
+        addEntry(menu, field, context, "Cu&t", QKeySequence::Cut, "edit-cut", selected && copyable, [field] { field->cut(); });
+    }
+    addEntry(menu, field, context, "&Copy", QKeySequence::Copy, "edit-copy", selected && copyable, [field] { field->copy(); });
+    if (editable) {
+        // Whether the owner holds text is not asked: a paste of nothing inserts nothing.
+        addEntry(menu, field, context, "&Paste", QKeySequence::Paste, "edit-paste", true, [field] { pasteInto(field); });
+        addEntry(menu, field, context, "Delete", QKeySequence::UnknownKey, "edit-delete", selected, [field] {
+            if constexpr (std::is_same_v<Edit, QLineEdit>)
+                field->del();
+            else
+                field->textCursor().removeSelectedText();
+        });
+    }
+    menu->addSeparator();
+    addEntry(menu, field, context, "Select All", QKeySequence::SelectAll, "select-all", !empty, [field] { field->selectAll(); });
+}
+
 class PasteReading final : public QObject {
 public:
     using QObject::QObject;
@@ -395,6 +440,17 @@ protected:
                 }
             }
             break;
+        case QEvent::ContextMenu:
+            // Qt's menu asks the owner whether it holds text, on this thread, as it opens.
+            if (QWidget* field = middleClickField(watched); field && readsOffThread(QClipboard::Clipboard) && pastesThroughQt(field)
+                && !field->property(keepsOwnMenu).toBool()) {
+                QMenu* menu = standardMenu(field);
+                menu->setAttribute(Qt::WA_DeleteOnClose);
+                menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+                event->accept();
+                return true;
+            }
+            break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease: {
             // A middle click pastes the selection: at the click, read as a paste is.
@@ -426,6 +482,30 @@ protected:
 };
 
 } // namespace
+
+QMenu* standardMenu(QWidget* field)
+{
+    if (!readsOffThread(QClipboard::Clipboard)) {
+        if (auto* line = qobject_cast<QLineEdit*>(field))
+            return line->createStandardContextMenu();
+        if (auto* plain = qobject_cast<QPlainTextEdit*>(field))
+            return plain->createStandardContextMenu();
+        if (auto* rich = qobject_cast<QTextEdit*>(field))
+            return rich->createStandardContextMenu();
+    }
+    auto* menu = new QMenu(field);
+    if (auto* line = qobject_cast<QLineEdit*>(field)) {
+        fillTextMenu(menu, line, "QLineEdit", line->isUndoAvailable(), line->isRedoAvailable(), line->hasSelectedText(),
+                     line->echoMode() == QLineEdit::Normal, line->text().isEmpty());
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) {
+        fillTextMenu(menu, plain, "QWidgetTextControl", plain->document()->isUndoAvailable(), plain->document()->isRedoAvailable(),
+                     plain->textCursor().hasSelection(), true, plain->document()->isEmpty());
+    } else if (auto* rich = qobject_cast<QTextEdit*>(field)) {
+        fillTextMenu(menu, rich, "QWidgetTextControl", rich->document()->isUndoAvailable(), rich->document()->isRedoAvailable(),
+                     rich->textCursor().hasSelection(), true, rich->document()->isEmpty());
+    }
+    return menu;
+}
 
 void installPasteReading(QApplication& application)
 {

@@ -7,6 +7,7 @@
 #include <string>
 
 class QApplication;
+class QMenu;
 class QObject;
 class QWidget;
 
@@ -44,5 +45,12 @@ void tellPasteProblem(QWidget* field, const std::string& problem);
 // whose paste key reads through readText itself says so with the property below. Once, at start.
 void installPasteReading(QApplication&);
 inline constexpr const char* readsOwnPaste = "ktReadsOwnPaste";
+// A field that shows a context menu of its own (made with standardMenu) says so with this one.
+inline constexpr const char* keepsOwnMenu = "ktKeepsOwnMenu";
+
+// A text field's standard context menu (`field` a QLineEdit, QPlainTextEdit or QTextEdit), Qt's
+// own, or, while another program holds the clipboard, the same entries made without asking it
+// whether it holds text (Qt's asks on the GUI thread), its Paste read as the key's is.
+QMenu* standardMenu(QWidget* field);
 
 } // namespace KelvorTrevix::ui::Clipboard

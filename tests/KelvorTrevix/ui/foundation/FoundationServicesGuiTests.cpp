@@ -136,8 +136,9 @@ TEST_F(FoundationClipboard, ASlowOwnersLargeTextIsReadWhileTheWindowGoesOn)
 
 // An owner of the clipboard that never answers, stops after announcing its pieces, sends pieces
 // without end, or announces more than a paste takes: through readText itself and through the
-// paste key of a one-line field and of a text editor, and a middle click's paste of the
-// selection, the paste says why and inserts nothing,
+// paste key of a one-line field and of a text editor, a middle click's paste of the selection
+// and the editor's context menu (which opens without asking the owner) and its Paste, the
+// paste says why and inserts nothing,
 // the event loop goes on throughout (never held for the owner's 5 s), and memory stays within
 // the size limit. Each row is a probe on an X server of its own, all at once.
 TEST_F(HostileClipboard, AnOwnerThatStallsOrFloodsNeitherHoldsTheLoopNorFillsMemory)
@@ -154,6 +155,7 @@ TEST_F(HostileClipboard, AnOwnerThatStallsOrFloodsNeitherHoldsTheLoopNorFillsMem
         {"silent", "line", 1000, Problem::tooSlow},
         {"silent", "middle", 1000, Problem::tooSlow},
         {"silent", "plain", 1000, Problem::tooSlow},
+        {"silent", "menu", 1000, Problem::tooSlow},
         {"stalls", "line", 1000, Problem::tooSlow},
         {"endless", "read", 1 << 20, Problem::tooLarge},
         {"announces", "plain", 200LL * 1000 * 1000, Problem::tooLarge},

@@ -11,7 +11,8 @@
 // the pieces and sends none), "endless" (sends pieces without end, its size unannounced) or
 // "announces" (announces BYTES and sends them). FIELD is what pastes: "read" (readText itself),
 // "line" (Ctrl+V in a one-line field), "middle" (a middle click there, which pastes the
-// selection the owner holds too) or "plain" (Ctrl+V in a text editor); for a field it
+// selection the owner holds too), "plain" (Ctrl+V in a text editor) or "menu" (the editor's
+// context menu, then its Paste); for a field it
 // also prints "problem=<what the paste said>" and "inserted=<characters>", and always
 // "grown=<KiB>", how much the probe's peak memory grew meanwhile.
 #include <KelvorTrevix/ui/foundation/Clipboard.h>
@@ -25,7 +26,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -210,8 +213,28 @@ int paste(std::size_t bytes, int delay, const QString& mode, const QString& how)
     QLineEdit line;
     QPlainTextEdit plain;
     const bool middle = how == QLatin1String("middle");
-    QWidget* field = how == QLatin1String("line") || middle ? static_cast<QWidget*>(&line) : how == QLatin1String("plain") ? &plain : nullptr;
-    if (middle) {
+    const bool menu = how == QLatin1String("menu");
+    QWidget* field = how == QLatin1String("line") || middle ? static_cast<QWidget*>(&line)
+                   : how == QLatin1String("plain") || menu ? &plain
+                                                           : nullptr;
+    if (menu) {
+        // The editor's context menu, and its Paste.
+        KelvorTrevix::ui::Clipboard::installPasteReading(*qApp);
+        plain.show();
+        const QPoint at(5, 5);
+        QContextMenuEvent open(QContextMenuEvent::Mouse, at, plain.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(plain.viewport(), &open);
+        QAction* paste = nullptr;
+        for (QMenu* shown : plain.findChildren<QMenu*>())
+            for (QAction* action : shown->actions())
+                if (action->objectName() == QLatin1String("edit-paste"))
+                    paste = action;
+        if (!paste)
+            return 7;
+        paste->trigger();
+        for (QMenu* shown : plain.findChildren<QMenu*>())
+            shown->close();
+    } else if (middle) {
         KelvorTrevix::ui::Clipboard::installPasteReading(*qApp);
         line.show();
         const QPointF at(5, 5);
