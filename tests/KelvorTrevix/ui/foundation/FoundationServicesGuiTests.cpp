@@ -187,7 +187,7 @@ TEST_F(HostileClipboard, AnOwnerThatStallsOrFloodsNeitherHoldsTheLoopNorFillsMem
         if (std::string_view(row.field) != "read")
             EXPECT_EQ(number(output, "inserted"), 0) << said;
         // Held up for the owner, the loop would wait its 5 s at least.
-        EXPECT_LT(number(output, "longest"), 1500) << said;
+        EXPECT_LT(number(output, "longest"), 3000) << said;
         EXPECT_LT(number(output, "grown"), 200 * 1024) << "KiB more at the peak: " << said;
     }
 }

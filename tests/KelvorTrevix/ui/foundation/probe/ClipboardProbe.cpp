@@ -126,7 +126,13 @@ int own(std::size_t bytes, int delay, const std::string& mode)
         return 4;
     std::printf("owning\n");
     std::fflush(stdout);
-    const std::string text = heldText(bytes);
+    // Made when first asked for: an owner that only announces a size may never be.
+    std::string text;
+    const auto held = [&]() -> const std::string& {
+        if (text.empty())
+            text = heldText(bytes);
+        return text;
+    };
     constexpr std::size_t piece = 64 * 1024;
     std::size_t sent = 0;
     bool sending = false;
@@ -156,7 +162,7 @@ int own(std::size_t bytes, int delay, const std::string& mode)
                 property = request->property;
                 const std::uint32_t watch = XCB_EVENT_MASK_PROPERTY_CHANGE;
                 xcb_change_window_attributes(connection, requestor, XCB_CW_EVENT_MASK, &watch);
-                const std::uint32_t size = mode == "endless" ? 0 : static_cast<std::uint32_t>(text.size());
+                const std::uint32_t size = mode == "endless" ? 0 : static_cast<std::uint32_t>(bytes);
                 xcb_change_property(connection, XCB_PROP_MODE_REPLACE, requestor, property, incr, 32, 1, &size);
                 sending = mode != "stalls";
             } else {
@@ -168,11 +174,11 @@ int own(std::size_t bytes, int delay, const std::string& mode)
             const auto* change = reinterpret_cast<xcb_property_notify_event_t*>(event);
             if (change->window == requestor && change->atom == property && change->state == XCB_PROPERTY_DELETE) {
                 // Without end: the text again and again, never the empty piece.
-                if (mode == "endless" && sent + piece > text.size())
+                if (mode == "endless" && sent + piece > held().size())
                     sent = 0;
-                const std::size_t length = std::min(piece, text.size() - sent);
+                const std::size_t length = std::min(piece, held().size() - sent);
                 xcb_change_property(connection, XCB_PROP_MODE_REPLACE, requestor, property, utf8, 8, static_cast<std::uint32_t>(length),
-                                    text.data() + sent);
+                                    held().data() + sent);
                 xcb_flush(connection);
                 if (length == 0) {
                     std::free(event);
@@ -278,7 +284,7 @@ int paste(std::size_t bytes, int delay, const QString& mode, const QString& how)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         }
     const long grown = peakKiB() - before;   // before the text expected is made
-    const std::string expected = heldText(bytes);
+    const std::string expected = read ? heldText(bytes) : std::string();
     const bool exact = read && read->toUtf8() == QByteArray(expected.data(), static_cast<qsizetype>(expected.size()));
     std::printf("later=%s\nticks=%d\nlongest=%lld\nexact=%s\nsize=%lld\n", later ? "yes" : "no", ticks, static_cast<long long>(longest),
                 exact ? "yes" : "no", read ? static_cast<long long>(read->toUtf8().size()) : -1LL);
