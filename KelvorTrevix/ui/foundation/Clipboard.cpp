@@ -240,10 +240,6 @@ std::string displayName()
 
 #endif
 
-} // namespace
-
-namespace {
-
 // Whether the clipboard (or the selection) is another program's, on X11: read off the GUI thread.
 bool readsOffThread(QClipboard::Mode mode)
 {
@@ -322,8 +318,7 @@ bool pastesThroughQt(QObject* object, bool key = false)
 
 void pasteInto(QWidget* target, QClipboard::Mode mode = QClipboard::Clipboard)
 {
-    readText(
-        target, [field = QPointer<QWidget>(target)](Pasted pasted) {
+    const auto insert = [field = QPointer<QWidget>(target)](Pasted pasted) {
         if (!field || !pastesThroughQt(field))
             return;
         if (pasted.problem) {
@@ -343,7 +338,8 @@ void pasteInto(QWidget* target, QClipboard::Mode mode = QClipboard::Clipboard)
             RichTextInsertion::insert(rich, &data);
             rich->ensureCursorVisible();
         }
-    }, mode);
+    };
+    readText(target, insert, mode);
 }
 
 // The field a middle click pastes into: a one-line field, or a text editor through its viewport.
