@@ -7,11 +7,17 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QContextMenuEvent>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QAbstractScrollArea>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextDocument>
 #include <QTextEdit>
+
+#include <type_traits>
 #include <QToolTip>
 
 #if defined(KT_HAVE_XCB)
@@ -42,9 +48,9 @@ void copyText(const std::string& text, bool secret)
 
 namespace {
 
-std::optional<QString> readHere()
+std::optional<QString> readHere(QClipboard::Mode mode)
 {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode);
     if (!data || !data->hasText())
         return std::nullopt;
     return data->text();
@@ -105,9 +111,10 @@ struct Answer {
 // connection's own, and reads it, in pieces when the owner sends it so (INCR), all before
 // `deadline` and within the size limit. The window goes with the connection, which ends an
 // abandoned transfer for the owner too.
-Answer askOwner(const Connection& x, xcb_window_t window, xcb_atom_t target, std::chrono::steady_clock::time_point deadline)
+Answer askOwner(const Connection& x, xcb_window_t window, const char* selection, xcb_atom_t target,
+               std::chrono::steady_clock::time_point deadline)
 {
-    const xcb_atom_t clipboard = x.atom("CLIPBOARD");
+    const xcb_atom_t clipboard = x.atom(selection);
     const xcb_atom_t incr = x.atom("INCR");
     const xcb_atom_t into = x.atom("_KT_PASTE");
     if (!clipboard || !incr || !into)
@@ -187,7 +194,7 @@ Answer askOwner(const Connection& x, xcb_window_t window, xcb_atom_t target, std
 
 // The owner's text, asked as UTF-8 first and then in the older encodings owners may offer
 // instead, all within the paste's limits. None when it has no text.
-Pasted readFromOwner(const std::string& display)
+Pasted readFromOwner(const std::string& display, const char* selection)
 {
     const auto deadline = std::chrono::steady_clock::now() + PasteLimits::longest;
     Connection x(display);
@@ -209,7 +216,7 @@ Pasted readFromOwner(const std::string& display)
         const xcb_atom_t atom = x.atom(target.name);
         if (!atom)
             continue;
-        Answer answer = askOwner(x, window, atom, deadline);
+        Answer answer = askOwner(x, window, selection, atom, deadline);
         if (answer.problem)
             return {std::nullopt, PasteLimits::problemText(*answer.problem)};
         if (!answer.bytes)
@@ -233,14 +240,25 @@ std::string displayName()
 
 #endif
 
+// Whether the clipboard (or the selection) is another program's, on X11: read off the GUI thread.
+bool readsOffThread(QClipboard::Mode mode)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return false;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    return mode == QClipboard::Selection ? clipboard->supportsSelection() && !clipboard->ownsSelection() : !clipboard->ownsClipboard();
+}
+
 } // namespace
 
-void readText(QObject* context, std::function<void(Pasted)> done)
+void readText(QObject* context, std::function<void(Pasted)> done, QClipboard::Mode mode)
 {
 #if defined(KT_HAVE_XCB)
-    if (QGuiApplication::platformName() == QLatin1String("xcb") && !QGuiApplication::clipboard()->ownsClipboard()) {
-        KelvorPlatform::WorkerPool::shared().submit([display = displayName(), context = QPointer<QObject>(context), done = std::move(done)]() mutable {
-            Pasted pasted = readFromOwner(display);
+    if (readsOffThread(mode)) {
+        const char* selection = mode == QClipboard::Selection ? "PRIMARY" : "CLIPBOARD";
+        KelvorPlatform::WorkerPool::shared().submit([display = displayName(), selection, context = QPointer<QObject>(context),
+                                                     done = std::move(done)]() mutable {
+            Pasted pasted = readFromOwner(display, selection);
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
                 [context, done = std::move(done), pasted = std::move(pasted)]() mutable {
@@ -255,7 +273,7 @@ void readText(QObject* context, std::function<void(Pasted)> done)
     }
 #endif
     (void)context;
-    done({readHere(), std::nullopt});
+    done({readHere(mode), std::nullopt});
 }
 
 void tellPasteProblem(QWidget* field, const std::string& problem)
@@ -298,15 +316,9 @@ bool pastesThroughQt(QObject* object, bool key = false)
     return false;
 }
 
-// Another program's clipboard, read off the GUI thread (this program's own is read at once).
-bool readsOffThread()
+void pasteInto(QWidget* target, QClipboard::Mode mode = QClipboard::Clipboard)
 {
-    return QGuiApplication::platformName() == QLatin1String("xcb") && !QGuiApplication::clipboard()->ownsClipboard();
-}
-
-void pasteInto(QWidget* target)
-{
-    readText(target, [field = QPointer<QWidget>(target)](Pasted pasted) {
+    const auto insert = [field = QPointer<QWidget>(target)](Pasted pasted) {
         if (!field || !pastesThroughQt(field))
             return;
         if (pasted.problem) {
@@ -326,7 +338,62 @@ void pasteInto(QWidget* target)
             RichTextInsertion::insert(rich, &data);
             rich->ensureCursorVisible();
         }
-    });
+    };
+    readText(target, insert, mode);
+}
+
+// The field a middle click pastes into: a one-line field, or a text editor through its viewport.
+QWidget* middleClickField(QObject* watched)
+{
+    if (qobject_cast<QLineEdit*>(watched))
+        return static_cast<QWidget*>(watched);
+    auto* viewport = qobject_cast<QWidget*>(watched);
+    QWidget* parent = viewport ? viewport->parentWidget() : nullptr;
+    if ((qobject_cast<QPlainTextEdit*>(parent) || qobject_cast<QTextEdit*>(parent))
+        && static_cast<QAbstractScrollArea*>(parent)->viewport() == viewport)
+        return parent;
+    return nullptr;
+}
+
+// A text editor's entry of Qt's standard menu, titled and named as Qt's own are.
+template<class Run>
+void addEntry(QMenu* menu, QWidget* field, const char* context, const char* title, QKeySequence::StandardKey key, const char* name,
+              bool enabled, Run run)
+{
+    QString text = QCoreApplication::translate(context, title);
+    const QString keys = key == QKeySequence::UnknownKey ? QString() : QKeySequence(key).toString(QKeySequence::NativeText);
+    if (!keys.isEmpty())
+        text += QLatin1Char('\t') + keys;
+    QAction* action = menu->addAction(text);
+    action->setObjectName(QLatin1String(name));
+    action->setEnabled(enabled);
+    action->setProperty("ktPasteRead", true);
+    QObject::connect(action, &QAction::triggered, field, run);
+}
+
+template<class Edit>
+void fillTextMenu(QMenu* menu, Edit* field, const char* context, bool undo, bool redo, bool selected, bool copyable, bool empty)
+{
+    const bool editable = !field->isReadOnly();
+    if (editable) {
+        addEntry(menu, field, context, "&Undo", QKeySequence::Undo, "edit-undo", undo, [field] { field->undo(); });
+        addEntry(menu, field, context, "&Redo", QKeySequence::Redo, "edit-redo", redo, [field] { field->redo(); });
+        menu->addSeparator();
+        addEntry(menu, field, context, "Cu&t", QKeySequence::Cut, "edit-cut", selected && copyable, [field] { field->cut(); });
+    }
+    addEntry(menu, field, context, "&Copy", QKeySequence::Copy, "edit-copy", selected && copyable, [field] { field->copy(); });
+    if (editable) {
+        // Whether the owner holds text is not asked: a paste of nothing inserts nothing.
+        addEntry(menu, field, context, "&Paste", QKeySequence::Paste, "edit-paste", true, [field] { pasteInto(field); });
+        addEntry(menu, field, context, "Delete", QKeySequence::UnknownKey, "edit-delete", selected, [field] {
+            if constexpr (std::is_same_v<Edit, QLineEdit>)
+                field->del();
+            else
+                field->textCursor().removeSelectedText();
+        });
+    }
+    menu->addSeparator();
+    addEntry(menu, field, context, "Select All", QKeySequence::SelectAll, "select-all", !empty, [field] { field->selectAll(); });
 }
 
 class PasteReading final : public QObject {
@@ -338,7 +405,8 @@ protected:
     {
         switch (event->type()) {
         case QEvent::KeyPress:
-            if (static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste) && readsOffThread() && pastesThroughQt(watched, true)) {
+            if (static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste) && readsOffThread(QClipboard::Clipboard)
+                && pastesThroughQt(watched, true)) {
                 event->accept();
                 pasteInto(static_cast<QWidget*>(watched));
                 return true;
@@ -356,7 +424,7 @@ protected:
                                      [field = QPointer<QWidget>(menu->parentWidget())] {
                                          if (!field)
                                              return;
-                                         if (readsOffThread())
+                                         if (readsOffThread(QClipboard::Clipboard))
                                              pasteInto(field);
                                          else if (auto* line = qobject_cast<QLineEdit*>(field))
                                              line->paste();
@@ -368,6 +436,40 @@ protected:
                 }
             }
             break;
+        case QEvent::ContextMenu:
+            // Qt's menu asks the owner whether it holds text, on this thread, as it opens.
+            if (QWidget* field = middleClickField(watched); field && readsOffThread(QClipboard::Clipboard) && pastesThroughQt(field)
+                && !field->property(keepsOwnMenu).toBool()) {
+                QMenu* menu = standardMenu(field);
+                menu->setAttribute(Qt::WA_DeleteOnClose);
+                menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+                event->accept();
+                return true;
+            }
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease: {
+            // A middle click pastes the selection: at the click, read as a paste is.
+            auto* click = static_cast<QMouseEvent*>(event);
+            QWidget* field = click->button() == Qt::MiddleButton ? middleClickField(watched) : nullptr;
+            if (!field || !readsOffThread(QClipboard::Selection) || !pastesThroughQt(field))
+                break;
+            if (event->type() == QEvent::MouseButtonRelease) {
+                const QPoint at = click->position().toPoint();
+                if (auto* line = qobject_cast<QLineEdit*>(field)) {
+                    line->deselect();
+                    line->setCursorPosition(line->cursorPositionAt(at));
+                } else if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) {
+                    plain->setTextCursor(plain->cursorForPosition(at));
+                } else if (auto* rich = qobject_cast<QTextEdit*>(field)) {
+                    rich->setTextCursor(rich->cursorForPosition(at));
+                }
+                field->setFocus(Qt::MouseFocusReason);
+                pasteInto(field, QClipboard::Selection);
+            }
+            event->accept();
+            return true;
+        }
         default:
             break;
         }
@@ -376,6 +478,30 @@ protected:
 };
 
 } // namespace
+
+QMenu* standardMenu(QWidget* field)
+{
+    if (!readsOffThread(QClipboard::Clipboard)) {
+        if (auto* line = qobject_cast<QLineEdit*>(field))
+            return line->createStandardContextMenu();
+        if (auto* plain = qobject_cast<QPlainTextEdit*>(field))
+            return plain->createStandardContextMenu();
+        if (auto* rich = qobject_cast<QTextEdit*>(field))
+            return rich->createStandardContextMenu();
+    }
+    auto* menu = new QMenu(field);
+    if (auto* line = qobject_cast<QLineEdit*>(field)) {
+        fillTextMenu(menu, line, "QLineEdit", line->isUndoAvailable(), line->isRedoAvailable(), line->hasSelectedText(),
+                     line->echoMode() == QLineEdit::Normal, line->text().isEmpty());
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) {
+        fillTextMenu(menu, plain, "QWidgetTextControl", plain->document()->isUndoAvailable(), plain->document()->isRedoAvailable(),
+                     plain->textCursor().hasSelection(), true, plain->document()->isEmpty());
+    } else if (auto* rich = qobject_cast<QTextEdit*>(field)) {
+        fillTextMenu(menu, rich, "QWidgetTextControl", rich->document()->isUndoAvailable(), rich->document()->isRedoAvailable(),
+                     rich->textCursor().hasSelection(), true, rich->document()->isEmpty());
+    }
+    return menu;
+}
 
 void installPasteReading(QApplication& application)
 {

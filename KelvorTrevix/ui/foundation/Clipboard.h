@@ -1,4 +1,5 @@
 #pragma once
+#include <QClipboard>
 #include <QString>
 
 #include <functional>
@@ -6,6 +7,7 @@
 #include <string>
 
 class QApplication;
+class QMenu;
 class QObject;
 class QWidget;
 
@@ -30,16 +32,25 @@ struct Pasted {
 // or send without end: on X11 the text is asked for on a connection of its own, on a worker,
 // within PasteLimits' size and time, and `done` runs in a later turn of the event loop; nothing
 // of it is read on the GUI thread. Otherwise (this program's own clipboard, another platform)
-// it is Qt's reading, and `done` runs before this returns. GUI thread.
-void readText(QObject* context, std::function<void(Pasted)> done);
+// it is Qt's reading, and `done` runs before this returns. The selection (a middle click's) is
+// read the same way. GUI thread.
+void readText(QObject* context, std::function<void(Pasted)> done, QClipboard::Mode = QClipboard::Clipboard);
 
 // Says beside the field why its paste inserted nothing.
 void tellPasteProblem(QWidget* field, const std::string& problem);
 
-// Every editable text field's paste (its key and its context menu's action) reads another
+// Every editable text field's paste (its key, its context menu's action and a middle click's
+// paste of the selection) reads another
 // program's clipboard through readText, never through Qt's reading on the GUI thread. A field
 // whose paste key reads through readText itself says so with the property below. Once, at start.
 void installPasteReading(QApplication&);
 inline constexpr const char* readsOwnPaste = "ktReadsOwnPaste";
+// A field that shows a context menu of its own (made with standardMenu) says so with this one.
+inline constexpr const char* keepsOwnMenu = "ktKeepsOwnMenu";
+
+// A text field's standard context menu (`field` a QLineEdit, QPlainTextEdit or QTextEdit), Qt's
+// own, or, while another program holds the clipboard, the same entries made without asking it
+// whether it holds text (Qt's asks on the GUI thread), its Paste read as the key's is.
+QMenu* standardMenu(QWidget* field);
 
 } // namespace KelvorTrevix::ui::Clipboard

@@ -1,5 +1,6 @@
 #include <KelvorTrevix/model/shared/MarkedHistory.h>
 #include <KelvorTrevix/model/shared/OutsideText.h>
+#include <KelvorTrevix/ui/foundation/Clipboard.h>
 #include <KelvorTrevix/ui/foundation/MarkedField.h>
 
 #include <QAction>
@@ -26,6 +27,7 @@ public:
         , m_field(field)
         , m_exact(std::move(exact))
     {
+        field->setProperty(Clipboard::keepsOwnMenu, true);   // showMenu below
     }
 
     MarkedHistory history;
@@ -103,7 +105,7 @@ private:
     // whose Undo and Redo step through the exact texts.
     bool showMenu(QContextMenuEvent* event)
     {
-        QMenu* menu = m_field->createStandardContextMenu();
+        QMenu* menu = Clipboard::standardMenu(m_field);
         if (!menu)
             return false;
         // The menu's entries, by name where Qt gives one, else by Qt's own titles.

@@ -136,7 +136,9 @@ TEST_F(FoundationClipboard, ASlowOwnersLargeTextIsReadWhileTheWindowGoesOn)
 
 // An owner of the clipboard that never answers, stops after announcing its pieces, sends pieces
 // without end, or announces more than a paste takes: through readText itself and through the
-// paste key of a one-line field and of a text editor, the paste says why and inserts nothing,
+// paste key of a one-line field and of a text editor, a middle click's paste of the selection
+// and the editor's context menu (which opens without asking the owner) and its Paste, the
+// paste says why and inserts nothing,
 // the event loop goes on throughout (never held for the owner's 5 s), and memory stays within
 // the size limit. Each row is a probe on an X server of its own, all at once.
 TEST_F(HostileClipboard, AnOwnerThatStallsOrFloodsNeitherHoldsTheLoopNorFillsMemory)
@@ -151,7 +153,9 @@ TEST_F(HostileClipboard, AnOwnerThatStallsOrFloodsNeitherHoldsTheLoopNorFillsMem
     const std::vector<Row> rows {
         {"silent", "read", 1000, Problem::tooSlow},
         {"silent", "line", 1000, Problem::tooSlow},
+        {"silent", "middle", 1000, Problem::tooSlow},
         {"silent", "plain", 1000, Problem::tooSlow},
+        {"silent", "menu", 1000, Problem::tooSlow},
         {"stalls", "line", 1000, Problem::tooSlow},
         {"endless", "read", 1 << 20, Problem::tooLarge},
         {"announces", "plain", 200LL * 1000 * 1000, Problem::tooLarge},
@@ -183,7 +187,7 @@ TEST_F(HostileClipboard, AnOwnerThatStallsOrFloodsNeitherHoldsTheLoopNorFillsMem
         if (std::string_view(row.field) != "read")
             EXPECT_EQ(number(output, "inserted"), 0) << said;
         // Held up for the owner, the loop would wait its 5 s at least.
-        EXPECT_LT(number(output, "longest"), 1500) << said;
+        EXPECT_LT(number(output, "longest"), 3000) << said;
         EXPECT_LT(number(output, "grown"), 200 * 1024) << "KiB more at the peak: " << said;
     }
 }

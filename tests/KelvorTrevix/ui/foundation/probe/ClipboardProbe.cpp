@@ -10,7 +10,9 @@
 // OWNER is how the owner behaves: "answers" (as above), "silent" (never answers), "stalls" (announces
 // the pieces and sends none), "endless" (sends pieces without end, its size unannounced) or
 // "announces" (announces BYTES and sends them). FIELD is what pastes: "read" (readText itself),
-// "line" (Ctrl+V in a one-line field) or "plain" (Ctrl+V in a text editor); for a field it
+// "line" (Ctrl+V in a one-line field), "middle" (a middle click there, which pastes the
+// selection the owner holds too), "plain" (Ctrl+V in a text editor) or "menu" (the editor's
+// context menu, then its Paste); for a field it
 // also prints "problem=<what the paste said>" and "inserted=<characters>", and always
 // "grown=<KiB>", how much the probe's peak memory grew meanwhile.
 #include <KelvorTrevix/ui/foundation/Clipboard.h>
@@ -24,7 +26,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -112,6 +117,8 @@ int own(std::size_t bytes, int delay, const std::string& mode)
     const xcb_atom_t clipboard = atom(connection, "CLIPBOARD"), utf8 = atom(connection, "UTF8_STRING"),
                      incr = atom(connection, "INCR"), targets = atom(connection, "TARGETS");
     xcb_set_selection_owner(connection, window, clipboard, XCB_CURRENT_TIME);
+    // The selection too, which a middle click pastes.
+    xcb_set_selection_owner(connection, window, XCB_ATOM_PRIMARY, XCB_CURRENT_TIME);
     xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, clipboard), nullptr);
     const bool owning = owner && owner->owner == window;
     std::free(owner);
@@ -119,7 +126,13 @@ int own(std::size_t bytes, int delay, const std::string& mode)
         return 4;
     std::printf("owning\n");
     std::fflush(stdout);
-    const std::string text = heldText(bytes);
+    // Made when first asked for: an owner that only announces a size may never be.
+    std::string text;
+    const auto held = [&]() -> const std::string& {
+        if (text.empty())
+            text = heldText(bytes);
+        return text;
+    };
     constexpr std::size_t piece = 64 * 1024;
     std::size_t sent = 0;
     bool sending = false;
@@ -149,7 +162,7 @@ int own(std::size_t bytes, int delay, const std::string& mode)
                 property = request->property;
                 const std::uint32_t watch = XCB_EVENT_MASK_PROPERTY_CHANGE;
                 xcb_change_window_attributes(connection, requestor, XCB_CW_EVENT_MASK, &watch);
-                const std::uint32_t size = mode == "endless" ? 0 : static_cast<std::uint32_t>(text.size());
+                const std::uint32_t size = mode == "endless" ? 0 : static_cast<std::uint32_t>(bytes);
                 xcb_change_property(connection, XCB_PROP_MODE_REPLACE, requestor, property, incr, 32, 1, &size);
                 sending = mode != "stalls";
             } else {
@@ -161,11 +174,11 @@ int own(std::size_t bytes, int delay, const std::string& mode)
             const auto* change = reinterpret_cast<xcb_property_notify_event_t*>(event);
             if (change->window == requestor && change->atom == property && change->state == XCB_PROPERTY_DELETE) {
                 // Without end: the text again and again, never the empty piece.
-                if (mode == "endless" && sent + piece > text.size())
+                if (mode == "endless" && sent + piece > held().size())
                     sent = 0;
-                const std::size_t length = std::min(piece, text.size() - sent);
+                const std::size_t length = std::min(piece, held().size() - sent);
                 xcb_change_property(connection, XCB_PROP_MODE_REPLACE, requestor, property, utf8, 8, static_cast<std::uint32_t>(length),
-                                    text.data() + sent);
+                                    held().data() + sent);
                 xcb_flush(connection);
                 if (length == 0) {
                     std::free(event);
@@ -205,8 +218,37 @@ int paste(std::size_t bytes, int delay, const QString& mode, const QString& how)
     bool done = false;
     QLineEdit line;
     QPlainTextEdit plain;
-    QWidget* field = how == QLatin1String("line") ? static_cast<QWidget*>(&line) : how == QLatin1String("plain") ? &plain : nullptr;
-    if (field) {
+    const bool middle = how == QLatin1String("middle");
+    const bool menu = how == QLatin1String("menu");
+    QWidget* field = how == QLatin1String("line") || middle ? static_cast<QWidget*>(&line)
+                   : how == QLatin1String("plain") || menu ? &plain
+                                                           : nullptr;
+    if (menu) {
+        // The editor's context menu, and its Paste.
+        KelvorTrevix::ui::Clipboard::installPasteReading(*qApp);
+        plain.show();
+        const QPoint at(5, 5);
+        QContextMenuEvent open(QContextMenuEvent::Mouse, at, plain.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(plain.viewport(), &open);
+        QAction* paste = nullptr;
+        for (QMenu* shown : plain.findChildren<QMenu*>())
+            for (QAction* action : shown->actions())
+                if (action->objectName() == QLatin1String("edit-paste"))
+                    paste = action;
+        if (!paste)
+            return 7;
+        paste->trigger();
+        for (QMenu* shown : plain.findChildren<QMenu*>())
+            shown->close();
+    } else if (middle) {
+        KelvorTrevix::ui::Clipboard::installPasteReading(*qApp);
+        line.show();
+        const QPointF at(5, 5);
+        QMouseEvent press(QEvent::MouseButtonPress, at, line.mapToGlobal(at), Qt::MiddleButton, Qt::MiddleButton, Qt::NoModifier);
+        QApplication::sendEvent(&line, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, line.mapToGlobal(at), Qt::MiddleButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&line, &release);
+    } else if (field) {
         KelvorTrevix::ui::Clipboard::installPasteReading(*qApp);
         field->show();
         field->activateWindow();
@@ -242,7 +284,7 @@ int paste(std::size_t bytes, int delay, const QString& mode, const QString& how)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         }
     const long grown = peakKiB() - before;   // before the text expected is made
-    const std::string expected = heldText(bytes);
+    const std::string expected = read ? heldText(bytes) : std::string();
     const bool exact = read && read->toUtf8() == QByteArray(expected.data(), static_cast<qsizetype>(expected.size()));
     std::printf("later=%s\nticks=%d\nlongest=%lld\nexact=%s\nsize=%lld\n", later ? "yes" : "no", ticks, static_cast<long long>(longest),
                 exact ? "yes" : "no", read ? static_cast<long long>(read->toUtf8().size()) : -1LL);
