@@ -37,6 +37,7 @@ namespace {
 // The models' own words, translated as the models translate them (the libraries' catalogue
 // holds them), so the scenes read in the chosen language.
 constexpr std::string_view writeMessageText = "Write a message";
+constexpr std::string_view authorizationText = "Authorization";
 
 } // namespace
 
@@ -117,7 +118,7 @@ QWidget* sharedEditors(Stage& stage)
                                        [rows] { return *rows; }, [rows](std::vector<KeyValue> changed) { *rows = std::move(changed); });
     left->addWidget(headers);
 
-    left->addWidget(heading(QStringLiteral("Authorization")));
+    left->addWidget(heading(QString::fromStdString(KelvorPlatform::tr(authorizationText))));
     auto auth = std::make_shared<std::optional<TrevixKit::Auth>>(TrevixKit::Auth("basic"));
     (*auth)->setValue("ada", "username");
     (*auth)->setValue("hunter2", "password");

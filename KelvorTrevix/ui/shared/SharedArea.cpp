@@ -37,6 +37,10 @@ constexpr std::string_view connectedText = "Connected";
 constexpr std::string_view tryingToConnectAgainText = "Trying to connect again";
 constexpr std::string_view noResponseYetText = "No response yet";
 constexpr std::string_view couldntSendText = "Couldn’t send the request";
+constexpr std::string_view paramsText = "Params";
+constexpr std::string_view headersText = "Headers";
+constexpr std::string_view bodyText = "Body";
+constexpr std::string_view authorizationText = "Authorization";
 
 } // namespace
 
@@ -83,10 +87,10 @@ QWidget* kit(Stage& stage)
     form->setVerticalSpacing(12);
 
     const std::map<std::string, SectionTabBar::Label> sections {
-        {"params", {QStringLiteral("Params"), QStringLiteral("2"), false}},
-        {"headers", {QStringLiteral("Headers"), QStringLiteral("5"), false}},
-        {"body", {QStringLiteral("Body"), std::nullopt, true}},
-        {"auth", {QStringLiteral("Authorization"), std::nullopt, false}},
+        {"params", {QString::fromStdString(KelvorPlatform::tr(paramsText)), QStringLiteral("2"), false}},
+        {"headers", {QString::fromStdString(KelvorPlatform::tr(headersText)), QStringLiteral("5"), false}},
+        {"body", {QString::fromStdString(KelvorPlatform::tr(bodyText)), std::nullopt, true}},
+        {"auth", {QString::fromStdString(KelvorPlatform::tr(authorizationText)), std::nullopt, false}},
     };
     const auto label = [sections](const std::string& section) { return sections.at(section); };
     auto* bar = new SectionTabBar("request.section", {"params", "headers", "body", "auth"}, label);

@@ -7,6 +7,7 @@
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/request/RequestTab.h>
 #include <KelvorTrevix/model/shared/OutsideText.h>
+#include <KelvorTrevix/model/shell/TipPrompt.h>
 #include <KelvorTrevix/ui/foundation/Foundation.h>
 #include <KelvorTrevix/ui/foundation/IconTint.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
@@ -25,6 +26,7 @@
 #include <design/Readable.h>
 #include <design/ScrollBars.h>
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -1550,6 +1552,54 @@ void checkSheetEdge(const Scene& scene, QWidget* sheet)
         found.faults.push_back({scene.name, describe(sheet), sheet->windowTitle().toStdString(), *fault});
 }
 
+// ---- Italian: no English left where the catalogue has the window's words ----
+
+struct EnglishLeft {
+    std::vector<Finding> faults;
+    int judged = 0;   // texts looked at in the Italian renders
+};
+
+EnglishLeft& englishLeft()
+{
+    static EnglishLeft all;
+    return all;
+}
+
+// In an Italian render, a shown text (a label's, a button's, one a view paints) that is itself an
+// English text of the models' catalogue with an Italian translation there came past it: a fixture
+// that wrote the English, or a view that showed a model's word untranslated.
+void checkEnglishLeft(const Scene& scene, QWidget* top)
+{
+    if (QLocale().language() != QLocale::Italian)
+        return;
+    auto& found = englishLeft();
+    // Names that stay as they are in every language: the tip service's own.
+    static const std::set<QString> properNames = {QString::fromUtf8(TipPrompt::serviceName.data(), TipPrompt::serviceName.size())};
+    const auto judge = [&](const QWidget* widget, QString text) {
+        text = text.trimmed();
+        if (text.isEmpty() || properNames.count(text))
+            return;
+        ++found.judged;
+        const QByteArray english = text.toUtf8();
+        const QString italian = QCoreApplication::translate("KelvorTrevix", english.constData());
+        if (italian != text)
+            found.faults.push_back({scene.name, describe(widget), text.toStdString(), "in Italian it reads \"" + italian.toStdString() + "\""});
+    };
+    QList<QWidget*> widgets = top->findChildren<QWidget*>();
+    widgets.prepend(top);
+    for (QWidget* widget : widgets) {
+        if (widget->window() != top || !widget->isVisibleTo(top))
+            continue;
+        if (const auto* label = qobject_cast<QLabel*>(widget))
+            judge(widget, label->text());
+        else if (const auto* button = qobject_cast<QAbstractButton*>(widget))
+            judge(widget, withoutMnemonic(button->text()));
+        if (const auto* painter = dynamic_cast<const PaintedTexts*>(widget))
+            for (const auto& placed : painter->paintedTexts())
+                judge(widget, QString::fromStdString(placed.shown));
+    }
+}
+
 // Builds the scene and runs the rules over its window and the sheets and alerts open on it.
 void inspect(const Scene& scene, Findings& found)
 {
@@ -1559,12 +1609,14 @@ void inspect(const Scene& scene, Findings& found)
             inspector.checkSize(window);
             inspector.inspect(window);
             checkScrollThumbs(scene, window);
+            checkEnglishLeft(scene, window);
             for (QWidget* top : QApplication::topLevelWidgets()) {
                 if (top != window && top->isVisible() && qobject_cast<QDialog*>(top) && top->parentWidget()
                     && top->parentWidget()->window() == window) {
                     inspector.inspect(top);
                     checkScrollThumbs(scene, top);
                     checkSheetEdge(scene, top);
+                    checkEnglishLeft(scene, top);
                 }
             }
         });
@@ -1807,6 +1859,14 @@ TEST_F(ScreensReadable, ASheetStandsApartFromItsWindow)
     for (const char* seen : {"light en", "dark en", "light it", "dark it"})
         EXPECT_TRUE(found.judged.count(seen)) << "no scene shows a sheet: " << seen;
     EXPECT_TRUE(found.faults.empty()) << found.faults.size() << " sheets without an edge:" << report(found.faults);
+}
+
+// The Italian renders show the catalogue's words, not the English they translate.
+TEST_F(ScreensReadable, NoEnglishIsLeftInItalian)
+{
+    const auto& found = englishLeft();
+    EXPECT_GT(found.judged, 1000) << "the Italian renders showed hardly any text";
+    EXPECT_TRUE(found.faults.empty()) << found.faults.size() << " English texts in Italian renders:" << report(found.faults);
 }
 
 // States no scene shows, held to the same rules.
