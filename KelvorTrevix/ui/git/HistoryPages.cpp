@@ -232,9 +232,12 @@ public:
         const auto row = m_rows->rows().row(static_cast<std::size_t>(index.row()));
         painter->save();
         const QPalette& palette = option.palette;
-        QColor under = palette.color(QPalette::Base);
+        QColor under = palette.color(QPalette::Window);
         if (option.state & QStyle::State_Selected) {
-            under = palette.color(QPalette::Highlight).lighter(180);
+            // Washed with the accent, as the history's chosen row is: both lines keep their colours.
+            const QColor accent = themeColor(KelvorDesign::KelvorTheme::accent, palette);
+            const auto mix = [](int base, int tint) { return static_cast<int>(base * 0.88 + tint * 0.12 + 0.5); };
+            under = QColor(mix(under.red(), accent.red()), mix(under.green(), accent.green()), mix(under.blue(), accent.blue()));
             painter->fillRect(option.rect, under);
         }
         const QRect rect = option.rect;

@@ -456,7 +456,7 @@ TEST(HTTPClientPeer, FailuresBeforeAndAtConnecting)
         {get("ftp://127.0.0.1/file"), "“ftp://127.0.0.1/file” is not a valid URL."},
         {get(""), "Enter a URL to send the request."},
         {injected, "The value of the header “X-A” contains a line break or a NUL character."},
-        {badMethod, "“GET /other HTTP/1.1\r\n” is not a valid HTTP method."},
+        {badMethod, "“GET /other HTTP/1.1\\u000D\n” is not a valid HTTP method."},   // the CR shown as its mark
     };
     for (const auto& [request, message] : rows) {
         SCOPED_TRACE(message);

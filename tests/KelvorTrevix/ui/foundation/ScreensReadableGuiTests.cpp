@@ -1070,6 +1070,10 @@ private:
             QRectF room = inside;
             if (drawn.clip)
                 room = room.intersected(*drawn.clip);
+            // A text view clips its lines to its document's part in sight: a line across that edge
+            // is scrolled too.
+            if (viewport && (drawn.box.top() < room.top() || drawn.box.bottom() > room.bottom()))
+                continue;
             if (room.isEmpty() || drawn.ink.right() <= room.left() || drawn.ink.left() >= room.right())
                 continue;   // clipped away across, where other rules judge it
             const double above = room.top() - drawn.ink.top();
