@@ -1,5 +1,5 @@
 // The store's jobs interleaved at random over a real space and a real store thread: edits,
-// renames, moves, saves of both kinds, outside writes and rereads, copies and imports of a
+// renames (one collection's files written without order numbers), moves, saves of both kinds, outside writes and rereads, copies and imports of a
 // large collection, with the store's thread held at random points. Whenever it all settles,
 // the disk reads back as the model shows it (content and order), every edit is there, nothing
 // asked about the user's own writes, and no staging folder is left.
@@ -85,6 +85,7 @@ public:
                             R"({"name": "Alpha )" + n + R"(", "id": "a)" + n + R"(", "request": {"method": "GET", "url": {"raw": "https://a.test/)" + n + R"("}}})");
         }
         m_harness.seed(smallCollection("c-b", "Bravo", "b"));
+        m_harness.seed(smallCollection("c-c", "Charlie", "c"));
         m_harness.seed(smallCollection("c-out", "Outside", "o"));
         m_harness.seed(largeCollection("c-large", "Large", "l"));
         m_model = &m_harness.start();
@@ -97,17 +98,11 @@ public:
     void step()
     {
         AppModel& model = *m_model;
-        switch (pick(12)) {
+        switch (pick(13)) {
         case 0:
-        case 1: {   // an edit
-            const auto [collection, id] = editable();
-            if (id.empty())
-                break;
-            const std::string url = "https://edited.test/" + std::to_string(++m_count);
-            model.changeCollection(collection, [&](Collection& c) { c.updateItem(id, [&](Item& item) { item.request->url = TrevixKit::RequestURL(url); }); });
-            m_urls[id] = url;
+        case 1:
+            edit();
             break;
-        }
         case 2: {   // a rename
             const auto [collection, id] = editable();
             if (!id.empty())
@@ -116,10 +111,10 @@ public:
                 });
             break;
         }
-        case 3: {   // a move between the two collections the user edits
-            const auto [collection, id] = editable();
+        case 3: {   // a move between two numbered collections
+            const auto [collection, id] = editable(pick(2) ? "c-b" : "c-c");
             if (!id.empty())
-                model.moveItem(id, collection, collection == "c-a" ? "c-b" : "c-a", std::nullopt, std::nullopt);
+                model.moveItem(id, collection, collection == "c-b" ? "c-c" : "c-b", std::nullopt, std::nullopt);
             break;
         }
         case 4:   // time passes: a save pass falls due, or the watcher's batch
@@ -167,8 +162,21 @@ public:
                 // comes before that job's result is taken in.
                 m_hold = std::make_unique<StoreThreadHeld>(model);
                 m_quiet = 1 + pick(4);
+                if (pick(2)) {   // an edit a quit or git saves at once, before that result is in
+                    edit();
+                    model.saveWorkspace(true);
+                }
             }
             break;
+        case 11: {   // the window lists the store's files a slice at a time, as git's change rows do
+            WorkspaceFiles& store = *model.files.get();
+            WorkspaceFiles::UnitListing listing(store);
+            while (!listing.step(64)) {
+            }
+            for (const auto& [id, collection] : store.base())
+                EXPECT_FALSE(id.empty());
+            break;
+        }
         default:
             break;
         }
@@ -191,9 +199,13 @@ public:
             m_harness.executor.runUntilIdle();
             settled = model.dirtyCollections->empty() && model.dirtyEnvironments->empty() && !model.storeBusy()
                    && KelvorPlatform::workerJobsInFlight() == 0 && !m_harness.executor.hasPostedWork()
-                   && model.collections->size() == 4 + m_copies + m_imports;
+                   && model.collections->size() == 5 + m_copies + m_imports;
         }
-        ASSERT_TRUE(settled) << "dirty: " << ::testing::PrintToString(model.dirtyCollections.get());
+        ASSERT_TRUE(settled) << "dirty: " << ::testing::PrintToString(model.dirtyCollections.get())
+                             << ", frozen: " << ::testing::PrintToString(model.frozen.get())
+                             << ", questions: " << model.diskQuestions->size()
+                             << (model.diskQuestions->empty() ? std::string() : ", " + model.diskQuestions->front().title())
+                             << ", error: " << model.errorMessage.get().value_or("");
         EXPECT_TRUE(model.diskQuestions->empty());
         EXPECT_FALSE(model.diskQuestion.get());
         EXPECT_TRUE(model.frozen->empty());
@@ -213,12 +225,34 @@ public:
     }
 
 private:
+    // An edit, as often as not of the request edited last (one keeps typing into a request).
+    void edit()
+    {
+        auto [collection, id] = editable();
+        if (!m_lastEdited.second.empty() && pick(2) && holds(m_lastEdited.first, m_lastEdited.second))
+            std::tie(collection, id) = m_lastEdited;
+        if (id.empty())
+            return;
+        m_lastEdited = {collection, id};
+        const std::string url = "https://edited.test/" + std::to_string(++m_count);
+        m_model->changeCollection(collection, [&](Collection& c) { c.updateItem(id, [&](Item& item) { item.request->url = TrevixKit::RequestURL(url); }); });
+        m_urls[id] = url;
+    }
+
+    bool holds(const std::string& collectionID, const std::string& id) const
+    {
+        for (const auto& c : m_model->collections.get())
+            if (c.id == collectionID)
+                return c.item(id) != nullptr;
+        return false;
+    }
+
     unsigned pick(unsigned below) { return std::uniform_int_distribution<unsigned>(0, below - 1)(m_random); }
 
-    // A request of one of the two collections the user edits.
-    std::pair<std::string, std::string> editable()
+    // A request of one of the collections the user edits (of `only`, when given).
+    std::pair<std::string, std::string> editable(std::string only = {})
     {
-        const std::string collection = pick(2) ? "c-a" : "c-b";
+        const std::string collection = !only.empty() ? only : std::vector<std::string> {"c-a", "c-b", "c-c"}[pick(3)];
         const Collection* found = nullptr;
         for (const auto& c : m_model->collections.get())
             if (c.id == collection)
@@ -233,6 +267,7 @@ private:
     std::mt19937 m_random;
     std::unique_ptr<StoreThreadHeld> m_hold;
     std::map<std::string, std::string> m_urls;
+    std::pair<std::string, std::string> m_lastEdited;
     int m_count = 0, m_copies = 0, m_imports = 0, m_quiet = 0;
 };
 
