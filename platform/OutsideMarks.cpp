@@ -25,6 +25,16 @@ bool isInvisible(char32_t c)
         || (c >= 0xE0000 && c <= 0xE007F);          // tags
 }
 
+void appendMark(std::string& out, char32_t c)
+{
+    char escape[16];
+    if (c > 0xFFFF)
+        std::snprintf(escape, sizeof escape, "\\u{%X}", static_cast<unsigned>(c));
+    else
+        std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(c));
+    out += escape;
+}
+
 std::string markedText(std::string_view text)
 {
     std::string out;
@@ -32,12 +42,7 @@ std::string markedText(std::string_view text)
     for (std::size_t at = 0; at < text.size();) {
         const char32_t c = nextScalar(text, at);
         if (isInvisible(c)) {
-            char escape[16];
-            if (c > 0xFFFF)
-                std::snprintf(escape, sizeof escape, "\\u{%X}", static_cast<unsigned>(c));
-            else
-                std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(c));
-            out += escape;
+            appendMark(out, c);
         } else {
             appendScalar(out, c);
         }

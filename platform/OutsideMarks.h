@@ -13,6 +13,9 @@ namespace KelvorPlatform {
 // invisible format characters.
 bool isInvisible(char32_t);
 
+// Appends the mark an invisible character is shown as: "\u202E", or "\u{E0041}" above U+FFFF.
+void appendMark(std::string& out, char32_t);
+
 // The text with each invisible character as a "\u202E"-style escape ("\u{E0041}" above
 // U+FFFF); invalid UTF-8 becomes U+FFFD.
 std::string markedText(std::string_view text);

@@ -12,7 +12,7 @@
 
 namespace KtTest {
 
-class UnsyncedOperations final : public KelvorPlatform::FileOperations {
+class UnsyncedOperations : public KelvorPlatform::FileOperations {
 public:
     using Path = std::filesystem::path;
     Status status(const Path& path) override { return m_real.status(path); }

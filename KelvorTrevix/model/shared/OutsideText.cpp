@@ -17,12 +17,7 @@ bool invisible(char32_t c)
 
 void appendEscape(std::string& out, char32_t c)
 {
-    char escape[16];
-    if (c > 0xFFFF)
-        std::snprintf(escape, sizeof escape, "\\u{%X}", static_cast<unsigned>(c));
-    else
-        std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(c));
-    out += escape;
+    KelvorPlatform::appendMark(out, c);
 }
 
 // Where the shown text of visibleText differs from the exact text: an escape for an invisible
