@@ -798,12 +798,11 @@ server.serve_forever()
         click(m_app->mainWindow(), m_bodyViewX, m_bodyViewY);
         keys({"ctrl+f"});
         std::this_thread::sleep_for(500ms);
-        typeText(needle);
-        shot("find-typed");
+        shot("find-bar");
+        // The bar searches as the text is typed: the typing is the action.
+        const auto act = [&] { return typeText(needle) && keys({"Return"}); };
         if (g_kill)
-            return killDuring(
-                *m_app, row, personalSpace(m_home), [] { return keys({"Return"}); }, [](double cpu) { return cpu >= 50; },
-                unchangedBut(outsideCollections));
+            return killDuring(*m_app, row, personalSpace(m_home), act, [](double cpu) { return cpu >= 50; }, unchangedBut(outsideCollections));
         std::string why;
         std::size_t held = 0;
         const auto found = [&] {
@@ -815,7 +814,7 @@ server.serve_forever()
             held = copied ? copied->size() : 0;
             return copied && *copied == needle;
         };
-        const auto gap = measureShown(*m_app, *m_probe, [] { return keys({"Return"}); }, found, 120s, why);
+        const auto gap = measureShown(*m_app, *m_probe, act, found, 120s, why);
         shot("find-done");
         if (!gap)
             return failed(row, why + " (the view's selection holds " + std::to_string(held) + " bytes, not the text found)");
