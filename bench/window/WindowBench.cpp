@@ -1359,7 +1359,10 @@ private:
             return killDuring(
                 *m_app, row, m_space, [] { return keys({"Up", "Up", "Up", "Up", "Return"}); },
                 [&](double cpu) { return cpu >= 200 || !fs::exists(m_space / from); },
-                unchangedBut([&](const std::string& path) { return path == from || path == to; }));
+                // The pull brings the first rename too when the outside pull's row did not run.
+                unchangedBut([&](const std::string& path) {
+                    return path == from || path == to || path == "collections/Collection 5/Folder 5/Request 5-500.json" || path == m_renamed;
+                }));
         std::string why;
         const auto gap = measure(*m_app, *m_probe, [] { return keys({"Up", "Up", "Up", "Up", "Return"}); }, pulled, 300s, why);
         shot("app-pull-done");
@@ -1373,9 +1376,17 @@ private:
     void quit()
     {
         const std::string row = "window_quit_120k_max_gap_ms";
+        // Killed while the quit's work runs, the tip panel answered first when it shows.
         if (g_kill)
             return killDuring(
-                *m_app, row, m_space, [&] { return m_app->activate() && keys({"ctrl+q"}); }, [](double cpu) { return cpu >= 50; },
+                *m_app, row, m_space,
+                [&] {
+                    const bool pressed = m_app->activate() && keys({"ctrl+q"});
+                    if (waitFor([&] { return !m_app->dialogs().empty(); }, 5s))
+                        return keys({"Escape"}) && pressed;
+                    return pressed;
+                },
+                [](double cpu) { return cpu >= 50; },
                 unchangedBut([](const std::string& path) { return path == "collections/Collection 0/Folder 0/Request 0-0.json"; }));
         if (!m_app->settle(120s))
             return failed(row, "the program was still busy before the quit");
