@@ -183,6 +183,12 @@ std::string windowName(std::uint32_t window)
     return name;
 }
 
+bool windowShown(std::uint32_t window)
+{
+    const Ran state = run({"xwininfo", "-id", std::to_string(window)}, {}, nullptr, true);
+    return state.ok() && state.out.find("IsViewable") != std::string::npos;
+}
+
 std::vector<std::string> cleanEnvironment(const fs::path& home)
 {
     std::vector<std::string> environment {"HOME=" + home.string(), "LANG=C.UTF-8", "XDG_RUNTIME_DIR=" + (home / "run").string(),

@@ -41,6 +41,8 @@ std::optional<std::string> clipboard();
 
 // The name shown in a window's title bar.
 std::string windowName(std::uint32_t window);
+// Whether the window is still mapped on the display (false once it is hidden or gone).
+bool windowShown(std::uint32_t window);
 
 // The real program, started on the display of $DISPLAY in `home` with its own runtime folder
 // and no session bus; ended (with all it started) when destroyed.

@@ -609,8 +609,10 @@ public:
             duplicate();
         if (wanted("window_paste_1mib_max_gap_ms"))
             paste();
-        if (wanted("window_send_pretty_20mb_max_gap_ms"))
+        if (wanted("window_send_pretty_20mb_max_gap_ms") || wanted("window_find_20mb_max_gap_ms"))
             sendPretty();
+        if (wanted("window_find_20mb_max_gap_ms"))
+            find();
         if (wanted("window_move_10k_max_gap_ms"))
             move();
         if (wanted("window_import_30k_max_gap_ms"))
@@ -780,6 +782,42 @@ server.serve_forever()
         if (!gap)
             return failed(row, why + " (the response's view holds " + std::to_string(held) + " bytes of the " + std::to_string(m_body.size())
                                    + " sent, not laid out Pretty)");
+        m_prettyShown = true;
+        if (wanted(row))
+            measured(row, *gap);
+    }
+
+    // Find (Ctrl+F) in the 20 MB response's Pretty view, a text met once, far down: the row
+    // ends when the view has it selected (Escape closes the bar; the selection copied).
+    void find()
+    {
+        const std::string row = "window_find_20mb_max_gap_ms";
+        if (!m_prettyShown)
+            return failed(row, "the response was not shown Pretty");
+        const std::string needle = "item 50000\"";
+        click(m_app->mainWindow(), m_bodyViewX, m_bodyViewY);
+        keys({"ctrl+f"});
+        std::this_thread::sleep_for(500ms);
+        shot("find-bar");
+        // The bar searches as the text is typed: the typing is the action.
+        const auto act = [&] { return typeText(needle) && keys({"Return"}); };
+        if (g_kill)
+            return killDuring(*m_app, row, personalSpace(m_home), act, [](double cpu) { return cpu >= 50; }, unchangedBut(outsideCollections));
+        std::string why;
+        std::size_t held = 0;
+        const auto found = [&] {
+            keys({"Escape"});
+            setClipboard("not yet copied");
+            keys({"ctrl+c"});
+            std::optional<std::string> copied;
+            waitFor([&] { return (copied = clipboard()) && *copied != "not yet copied"; }, 10s);
+            held = copied ? copied->size() : 0;
+            return copied && *copied == needle;
+        };
+        const auto gap = measureShown(*m_app, *m_probe, act, found, 120s, why);
+        shot("find-done");
+        if (!gap)
+            return failed(row, why + " (the view's selection holds " + std::to_string(held) + " bytes, not the text found)");
         measured(row, *gap);
     }
 
@@ -1064,6 +1102,7 @@ server.serve_forever()
     std::string m_port, m_body;
     fs::path m_peerLog;
     int m_bodyViewX = 1100, m_bodyViewY = 640;   // inside the response's body view
+    bool m_prettyShown = false;
     int m_composerX = 896, m_composerY = 370;
     int m_pasteX = 275, m_pasteY = 290;     // in the Import sheet
     int m_importX = 504, m_importY = 391;
@@ -1130,7 +1169,8 @@ public:
     {
         if (const std::string problem = prepare(); !problem.empty()) {
             for (const char* row : {"window_space_switch_120k_max_gap_ms", "window_save_120k_max_gap_ms", "window_outside_pull_120k_max_gap_ms",
-                                    "window_switch_back_personal_max_gap_ms", "window_history_big_commit_max_gap_ms"})
+                                    "window_switch_back_personal_max_gap_ms", "window_history_big_commit_max_gap_ms",
+                                    "window_app_pull_120k_max_gap_ms", "window_quit_120k_max_gap_ms"})
                 if (wanted(row))
                     failed(row, problem);
             return;
@@ -1159,8 +1199,20 @@ public:
             pull();
         if (wanted("window_history_big_commit_max_gap_ms"))
             historyBigCommit();
+        if (wanted("window_app_pull_120k_max_gap_ms"))
+            appPull();
         if (wanted("window_switch_back_personal_max_gap_ms"))
             switchBack();
+        if (wanted("window_quit_120k_max_gap_ms")) {
+            // The quit needs the team space open: back to it when the row before left it.
+            if (shown().space != teamID) {
+                openSpaceMenu();
+                keys({"Return"});
+                if (!waitFor([&] { return teamShown(); }, 300s))
+                    return failed("window_quit_120k_max_gap_ms", "the team space did not open again");
+            }
+            quit();
+        }
     }
 
 private:
@@ -1283,6 +1335,117 @@ private:
         if (!gap)
             return failed(row, why + " (the commit page lists " + std::to_string(shown().commit) + " of " + std::to_string(items) + " items)");
         measured(row, *gap);
+    }
+
+    // A teammate's second rename, pulled from the window's Git menu (Pull, the fourth choice
+    // from the end: Commit and Push and Commit Only may be off): the row ends when the window
+    // lists both renamed requests.
+    void appPull()
+    {
+        const std::string row = "window_app_pull_120k_max_gap_ms";
+        const std::string from = "collections/Collection 7/Folder 7/Request 7-700.json";
+        const std::string to = "collections/Collection 7/Folder 7/Renamed 5-500.json";
+        if (const std::string problem = teammateRename(from, to); !problem.empty())
+            return failed(row, problem);
+        m_app->activate();
+        click(m_app->mainWindow(), m_gitMenuX, m_gitMenuY);
+        std::this_thread::sleep_for(500ms);
+        shot("app-pull-menu");
+        const auto pulled = [&] {
+            const Shown now = shown();
+            return !fs::exists(m_space / from) && fs::exists(m_space / to) && now.named == 2 && now.requests == 120000;
+        };
+        if (g_kill)
+            return killDuring(
+                *m_app, row, m_space, [] { return keys({"Up", "Up", "Up", "Up", "Return"}); },
+                [&](double cpu) { return cpu >= 200 || !fs::exists(m_space / from); },
+                // The pull brings the first rename too when the outside pull's row did not run.
+                unchangedBut([&](const std::string& path) {
+                    return path == from || path == to || path == "collections/Collection 5/Folder 5/Request 5-500.json" || path == m_renamed;
+                }));
+        std::string why;
+        const auto gap = measure(*m_app, *m_probe, [] { return keys({"Up", "Up", "Up", "Up", "Return"}); }, pulled, 300s, why);
+        shot("app-pull-done");
+        if (!gap)
+            return failed(row, why + " (the window lists " + std::to_string(shown().named) + " of the 2 renamed requests)");
+        measured(row, *gap);
+    }
+
+    // Ctrl+Q with the team space open: the figure is the longest unanswered ping until the
+    // window goes (a ping the gone window never answers counts up to then).
+    void quit()
+    {
+        const std::string row = "window_quit_120k_max_gap_ms";
+        // Killed while the quit's work runs, the tip panel answered first when it shows.
+        if (g_kill)
+            return killDuring(
+                *m_app, row, m_space,
+                [&] {
+                    const bool pressed = m_app->activate() && keys({"ctrl+q"});
+                    if (waitFor([&] { return !m_app->dialogs().empty(); }, 5s))
+                        return keys({"Escape"}) && pressed;
+                    return pressed;
+                },
+                [](double cpu) { return cpu >= 50; },
+                unchangedBut([](const std::string& path) { return path == "collections/Collection 0/Folder 0/Request 0-0.json"; }));
+        if (!m_app->settle(120s))
+            return failed(row, "the program was still busy before the quit");
+        m_app->activate();
+        m_probe->restart();
+        if (!keys({"ctrl+q"}))
+            return failed(row, "the keys could not be pressed");
+        // A first quit may offer the tip panel: "Not Now" (Escape), and the figure counts from there.
+        if (waitFor([&] { return !m_app->dialogs().empty(); }, 5s)) {
+            shot("quit-tip");
+            m_probe->restart();
+            keys({"Escape"});
+        }
+        const auto started = std::chrono::steady_clock::now();
+        std::optional<Gap> gap;
+        while (std::chrono::steady_clock::now() - started < 120s) {
+            if (!m_app->alive() || !windowShown(m_app->mainWindow())) {
+                gap = Gap {m_probe->longestGapMs(), m_probe->longestGapCPUMs()};
+                break;
+            }
+            std::this_thread::sleep_for(2ms);
+        }
+        if (!gap) {
+            shot("quit-left");
+            return failed(row, "the window was still there 120 s after Ctrl+Q");
+        }
+        if (!waitFor([&] { return !m_app->alive(); }, 300s))
+            return failed(row, "the program did not end after its window went");
+        measured(row, *gap);
+    }
+
+    // A teammate's rename of one request, pushed to the remote from a temporary index: the
+    // space's work tree stays as it is.
+    std::string teammateRename(const std::string& from, const std::string& to)
+    {
+        std::string bytes = readFile(m_space / from);
+        const std::string oldName = fs::path(from).stem().string(), newName = fs::path(to).stem().string();
+        const auto at = bytes.find(oldName);
+        if (at == std::string::npos)
+            return "the request to rename has no name";
+        bytes.replace(at, oldName.size(), newName);
+        auto environment = gitEnvironment(m_home);
+        environment.push_back("GIT_INDEX_FILE=" + (m_home / "teammate.index").string());
+        const auto gitIn = [&](std::vector<std::string> arguments, const std::string* input = nullptr) {
+            arguments.insert(arguments.begin(), {"git", "-C", m_space.string()});
+            return run(arguments, environment, input);
+        };
+        const Ran blob = gitIn({"hash-object", "-w", "--stdin"}, &bytes);
+        if (!gitIn({"read-tree", "origin/main"}).ok() || !blob.ok() || !gitIn({"update-index", "--remove", "--force-remove", from}).ok()
+            || !gitIn({"update-index", "--add", "--cacheinfo", "100644," + blob.out.substr(0, blob.out.find('\n')) + "," + to}).ok())
+            return "the teammate's rename could not be staged";
+        const Ran tree = gitIn({"write-tree"});
+        const Ran commit = tree.ok() ? gitIn({"commit-tree", tree.out.substr(0, tree.out.find('\n')), "-p", "origin/main", "-m", "Rename another request"})
+                                     : Ran {};
+        if (!commit.ok())
+            return "the teammate's commit failed";
+        if (!git(m_home, m_space, {"push", "-q", "origin", commit.out.substr(0, commit.out.find('\n')) + ":refs/heads/main"}))
+            return "the teammate's commit could not reach the remote";
+        return {};
     }
 
     // Back to the personal space (the space menu's first choice): the team space is let go.
@@ -1468,13 +1631,14 @@ int main(int argc, char** argv)
     } else {
         const auto anyWanted = [](std::initializer_list<const char*> rows) { return std::ranges::any_of(rows, [](const char* row) { return wanted(row); }); };
         if (anyWanted({"window_open_30k_collection_max_gap_ms", "window_duplicate_30k_max_gap_ms", "window_paste_1mib_max_gap_ms",
-                       "window_send_pretty_20mb_max_gap_ms", "window_move_10k_max_gap_ms", "window_import_30k_max_gap_ms",
+                       "window_send_pretty_20mb_max_gap_ms", "window_find_20mb_max_gap_ms", "window_move_10k_max_gap_ms", "window_import_30k_max_gap_ms",
                        "window_import_openapi_30k_max_gap_ms", "window_import_sheet_paste_indented_max_gap_ms"})) {
             PersonalRun personal(scratch);
             personal.runAll();
         }
         if (anyWanted({"window_space_switch_120k_max_gap_ms", "window_save_120k_max_gap_ms", "window_outside_pull_120k_max_gap_ms",
-                       "window_switch_back_personal_max_gap_ms", "window_history_big_commit_max_gap_ms"})) {
+                       "window_switch_back_personal_max_gap_ms", "window_history_big_commit_max_gap_ms", "window_app_pull_120k_max_gap_ms",
+                       "window_quit_120k_max_gap_ms"})) {
             TeamRun team(scratch);
             team.runAll();
         }

@@ -310,6 +310,20 @@ std::optional<TrevixKit::GitCommit> GitModel::commit(const std::string& id) cons
     return std::nullopt;
 }
 
+std::optional<TrevixKit::GitCommit> GitModel::commitWithoutFiles(const std::string& id) const
+{
+    const auto without = [](const TrevixKit::GitCommit& found) {
+        return TrevixKit::GitCommit {found.id, found.author, found.email, found.date, found.parents, found.summary, {}};
+    };
+    for (const auto& listed : commits.get()) {
+        if (listed.id == id)
+            return without(listed);
+    }
+    if (const auto opened = openedCommits->find(id); opened != openedCommits->end())
+        return without(opened->second);
+    return std::nullopt;
+}
+
 void GitModel::openCommit(const TrevixKit::GitCommit& opened)
 {
     openedCommits.modify([&](auto& map) { map[opened.id] = opened; });
@@ -338,8 +352,8 @@ Task<std::optional<std::vector<GitModel::CommitEntry>>> GitModel::changes(Trevix
         // A space's own files are named on the worker, read in a few runs of git; what each
         // changed waits for its row to be shown.
         if (!repo.files) {
-            std::erase_if(files, [](const CommitFile& file) { return !TrevixKit::spaceFileKindOfPath(file.path); });
-            co_return co_await git([repo, id = shown.id, parent, files = std::move(files)](const CancelToken& cancel) {
+            co_return co_await git([repo, id = shown.id, parent, files = std::move(files)](const CancelToken& cancel) mutable {
+                std::erase_if(files, [](const CommitFile& file) { return !TrevixKit::spaceFileKindOfPath(file.path); });
                 std::vector<std::pair<std::string, std::string>> asked;
                 asked.reserve(files.size());
                 for (const auto& file : files) {
@@ -351,8 +365,12 @@ Task<std::optional<std::vector<GitModel::CommitEntry>>> GitModel::changes(Trevix
                 }
                 std::vector<CommitEntry> named;
                 named.reserve(files.size());
-                for (const auto& file : files)
-                    named.push_back(CommitEntry {file, fileName(file.path), std::nullopt, true});
+                // Moved, not copied: what the run holds is freed here, not on the window's thread.
+                for (auto& file : files) {
+                    std::string name = fileName(file.path);
+                    named.push_back(CommitEntry {std::move(file), std::move(name), std::nullopt, true});
+                }
+                files = {};
                 repo.readBlobs(asked, [&](std::size_t index, std::optional<Bytes> bytes) {
                     if (auto name = jsonName(asText(bytes)))
                         named[index].name = std::move(*name);
