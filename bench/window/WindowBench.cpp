@@ -792,6 +792,17 @@ server.serve_forever()
     void find()
     {
         const std::string row = "window_find_20mb_max_gap_ms";
+        // In kill mode the send's row ended in a kill: the response is fetched again first.
+        if (!m_prettyShown && g_kill && m_peerStarted) {
+            clickRow(2);
+            keys({"Right", "Down"});
+            waitFor([&] { return windowName(m_app->mainWindow()).find("Big") == 0; }, 20s);
+            m_app->settle(30s);
+            const auto answers = [&] { const std::string log = readFile(m_peerLog); return std::count(log.begin(), log.end(), '\n'); };
+            const auto before = answers();
+            keys({"ctrl+Return"});
+            m_prettyShown = waitFor([&] { return answers() > before; }, 120s) && m_app->settle(120s);
+        }
         if (!m_prettyShown)
             return failed(row, "the response was not shown Pretty");
         const std::string needle = "item 50000\"";
