@@ -1,6 +1,7 @@
-// A pull that meets a teammate's deletion of the repository's globals file while the user's saved
-// edit of a global waits uncommitted: no save is said to fail, at the stop or at its finish, and
-// the user's globals come back with "Yours".
+// A repository's globals file taken away by git under a Collection v3 space. A pull that meets a
+// teammate's deletion of it while the user's saved edit of a global waits uncommitted says no save
+// failed, at the stop or at its finish, and "Yours" brings the edit back; an edit the missing file
+// really couldn't take is saved once the file is back.
 #include "../support/GitModelFixture.h"
 
 #include <gtest/gtest.h>
@@ -117,4 +118,36 @@ TEST(GitPullGlobals, TeammateDeletingTheGlobalsFileMeetsASavedEditWithoutAFalseS
     EXPECT_NE(harness.read(harness.folder / globalsFile).find("mine"), std::string::npos);
     EXPECT_EQ(region(model), std::optional<std::string>("mine"));
     EXPECT_EQ(harness.run(harness.folder, {"status", "--porcelain", "-uall"}), "?? " + globalsFile + "\n");
+}
+
+TEST(GitPullGlobals, AnEditTheMissingFileCouldNotTakeIsSavedWhenTheFileComesBack)
+{
+    GitHarness harness;
+    makeSharedGlobals(harness);
+    harness.startAndRead();
+    ASSERT_TRUE(harness.settle());
+    AppModel& model = harness.model();
+    // Added while the file is there, not saved yet.
+    model.changeEnvironment(model.globals->id, [](TrevixKit::VariableEnvironment& globals) {
+        globals.values.push_back(TrevixKit::KeyValue("zone", "north"));
+    });
+    // The file goes before the save pass runs: that save really fails, and the edit waits.
+    fs::remove(harness.folder / globalsFile);
+    model.reloadFromDisk(true);
+    model.saveWorkspace(false);
+    ASSERT_TRUE(harness.settle());
+    ASSERT_TRUE(model.errorMessage.get());
+    EXPECT_TRUE(model.dirtyEnvironments->contains(model.globals->id));
+    model.errorMessage.set(std::nullopt);
+
+    // Back as it was: the edit is the user's latest, and goes into it.
+    harness.run(harness.folder, {"checkout", "--", globalsFile});
+    model.reloadFromDisk(true);
+    for (int pass = 0; pass < 3; ++pass) {
+        harness.advance(AppModel::saveDelay);
+        ASSERT_TRUE(harness.settle());
+    }
+    EXPECT_EQ(model.errorMessage.get(), std::nullopt);
+    EXPECT_EQ(model.globals->values.size(), 2u);
+    EXPECT_NE(harness.read(harness.folder / globalsFile).find("north"), std::string::npos);
 }
