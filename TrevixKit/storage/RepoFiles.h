@@ -343,6 +343,9 @@ private:
     std::map<std::string, Carry> m_carries;
     std::map<std::string, V3Carry> m_v3Carries;
     std::map<std::string, std::vector<BrokenFile>> m_brokenV3;
+    // The globals as their file last held them, while the repository's globals file is missing:
+    // what the file is merged against when it comes back, so an edit it couldn't take is kept.
+    std::optional<VariableEnvironment> m_goneGlobals;
     NestedMap m_remembered;
     NestedMap m_formerPaths;
     // The collection a Collection v3 save last replaced: the next save copies into its storage.

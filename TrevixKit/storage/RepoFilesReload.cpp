@@ -78,6 +78,13 @@ std::optional<RepoFiles::Reloaded> RepoFiles::reload(const std::vector<Collectio
         if (known.environment)
             baseEnvironments.emplace(known.environment->id, *known.environment);
     }
+    std::optional<VariableEnvironment> globalsBase = m_goneGlobals;
+    for (const auto& [id, environment] : baseEnvironments) {
+        if (environment.scope == "globals")
+            globalsBase = environment;
+    }
+    if (globalsBase)
+        baseEnvironments.emplace(globalsBase->id, *globalsBase);
     std::set<std::string> wereOnDisk;
     for (const auto& [id, path] : m_paths)
         wereOnDisk.insert(id);
@@ -86,6 +93,9 @@ std::optional<RepoFiles::Reloaded> RepoFiles::reload(const std::vector<Collectio
 
     Reloaded result;
     result.parsed = read(snapshot, baseCollections);
+    const auto globalsFile = globalsPath();
+    const bool globalsGone = globalsFile && !m_known.contains(*globalsFile);
+    m_goneGlobals = globalsGone ? globalsBase : std::nullopt;
     std::set<std::string> nowOnDisk;
 
     for (const auto& theirs : result.parsed.collections) {

@@ -26,6 +26,16 @@ namespace {
 
 constexpr std::string_view aiAccessKey = "aiAccess";
 
+// Byte for byte: a value typed again in another Unicode form is a change to save.
+bool sameEnvironment(const VariableEnvironment& a, const VariableEnvironment& b)
+{
+    const auto sameRow = [](const TrevixKit::KeyValue& x, const TrevixKit::KeyValue& y) {
+        return x.key == y.key && x.value == y.value && x.description == y.description && x.isEnabled == y.isEnabled
+            && x.type == y.type && x.src == y.src && x.contentType == y.contentType;
+    };
+    return a.id == b.id && a.name == b.name && a.scope == b.scope && std::ranges::equal(a.values, b.values, sameRow);
+}
+
 } // namespace
 
 std::string_view rawValue(SidebarSection section)
@@ -424,15 +434,26 @@ void AppModel::changeCollection(const std::string& id, const std::function<void(
 
 void AppModel::changeEnvironment(const std::string& id, const std::function<void(VariableEnvironment&)>& change)
 {
+    // A change that leaves the environment as it was (a field handing back the text it shows)
+    // has nothing to save. Marked, it would be written anyway, and the globals of a repository
+    // whose globals file a pull took away would be told as not saved.
     if (id == globals->id) {
-        globals.modify(change);
+        VariableEnvironment changed = globals.get();
+        change(changed);
+        if (sameEnvironment(changed, globals.get()))
+            return;
+        globals.modify([&](VariableEnvironment& held) { held = std::move(changed); });
     } else {
         const auto& list = environments.get();
         const auto found = std::find_if(list.begin(), list.end(), [&](const VariableEnvironment& e) { return e.id == id; });
         if (found == list.end())
             return;
+        VariableEnvironment changed = *found;
+        change(changed);
+        if (sameEnvironment(changed, *found))
+            return;
         const auto index = static_cast<std::size_t>(found - list.begin());
-        environments.modify([&](std::vector<VariableEnvironment>& all) { change(all[index]); });
+        environments.modify([&](std::vector<VariableEnvironment>& all) { all[index] = std::move(changed); });
     }
     dirtyEnvironments.modify([&](std::set<std::string>& ids) { ids.insert(id); });
     scheduleSave();

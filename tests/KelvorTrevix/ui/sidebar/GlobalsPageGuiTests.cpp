@@ -10,7 +10,10 @@
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <platform/CancelToken.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QTableView>
 
 #include <filesystem>
@@ -120,6 +123,36 @@ TEST_F(GlobalsPageGui, AnEditLeftUnwrittenWhenTheFileGoesIsKeptAndReported)
     EXPECT_TRUE(stage.model().dirtyEnvironments->contains("globals")) << "the edit waits for the next save";
     EXPECT_EQ(stage.model().globals->values.size(), 2u);
     EXPECT_FALSE(fs::exists(top / globalsFile));
+}
+
+// The page's open field hands back the rows it shows when the page goes (a pull that stops shows
+// the changes instead): nothing changed, so nothing is saved, and once the pull has taken the file
+// away no save is said to fail.
+TEST_F(GlobalsPageGui, AFieldLeftOpenWhenThePageGoesMarksNothingToSave)
+{
+    QWidget window;
+    auto* elsewhere = new QLineEdit(&window);
+    auto* page = new EnvironmentPage(stage.context(), "globals", &window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(elsewhere);
+    layout->addWidget(page);
+    window.show();
+    stage.settle();
+    auto* rows = page->variables()->model();
+    auto* table = page->variables()->table();
+    table->setFocus();
+    table->setCurrentIndex(rows->index(0, rows->columnOf(KeyValueEditor::Model::Column::value)));
+    stage.settle();
+    ASSERT_TRUE(QApplication::focusWidget() && table->viewport()->isAncestorOf(QApplication::focusWidget())) << "the value's field is open";
+
+    page->hide();
+    stage.settle();
+    EXPECT_FALSE(stage.model().dirtyEnvironments->contains("globals"));
+    fs::remove(top / globalsFile);
+    reread();
+    stage.model().saveWorkspace(false);
+    stage.settle();
+    EXPECT_EQ(stage.model().errorMessage.get(), std::nullopt);
 }
 
 } // namespace
