@@ -3,14 +3,13 @@
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/app/CollectionLookup.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
+#include <KelvorTrevix/ui/shell/ReportLine.h>
 
-#include <QFile>
 #include <QListView>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
-#include <filesystem>
 
 namespace KelvorTrevix::ui {
 namespace {
@@ -83,16 +82,7 @@ private:
                                  .arg(oldest.y());
         if (line == m_written)
             return;
-        // Whole for its reader, through a renamed file, not synced.
-        const QString part = m_file + QStringLiteral(".part");
-        QFile out(part);
-        const QByteArray bytes = line.toUtf8();
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
-            return;
-        out.close();
-        std::error_code failed;
-        std::filesystem::rename(QFile::encodeName(part).toStdString(), QFile::encodeName(m_file).toStdString(), failed);
-        if (!failed)
+        if (writeReportLine(m_file, line))
             m_written = line;
     }
 

@@ -1,16 +1,15 @@
 #include <KelvorTrevix/ui/shell/TabStripReport.h>
 
 #include <KelvorTrevix/ui/shared/TabStrip.h>
+#include <KelvorTrevix/ui/shell/ReportLine.h>
 
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
-#include <QFile>
 #include <QScrollArea>
 #include <QToolButton>
 
 #include <algorithm>
-#include <filesystem>
 #include <tuple>
 #include <utility>
 
@@ -103,17 +102,7 @@ private:
                                  .arg(chosenID);
         if (line == m_written)
             return;
-        // Whole for its reader, through a renamed file, but not synced to disk: a sync on a busy
-        // machine would hold the window thread that a benchmark is timing.
-        const QString part = m_file + QStringLiteral(".part");
-        QFile out(part);
-        const QByteArray bytes = line.toUtf8();
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
-            return;
-        out.close();
-        std::error_code failed;
-        std::filesystem::rename(QFile::encodeName(part).toStdString(), QFile::encodeName(m_file).toStdString(), failed);
-        if (!failed)
+        if (writeReportLine(m_file, line))
             m_written = line;
     }
 
