@@ -120,22 +120,31 @@ void shot(const std::string& name)
          "png", std::string(folder) + "/" + name + ".png"});
 }
 
+// The start of a measured action: the program quiet first (work left from the steps before, or
+// a row before, is not this action's), the probe restarted, the action. False, with why, when
+// it can't start.
+bool startAction(App& app, PingProbe& probe, const std::function<bool()>& act, std::chrono::seconds limit, std::string& why)
+{
+    if (!app.settle(limit)) {
+        why = "the program was still busy " + std::to_string(limit.count()) + " s before the action";
+        return false;
+    }
+    probe.restart();
+    if (!act()) {
+        why = "the keys could not be pressed";
+        return false;
+    }
+    return true;
+}
+
 // The measure of one action: the probe restarted, the action, then the wait for its result
 // (`done`, checked every 100 ms up to `limit`) and for the program to go quiet. Empty when the
 // result never came.
 std::optional<Gap> measure(App& app, PingProbe& probe, const std::function<bool()>& act, const std::function<bool()>& done,
                               std::chrono::seconds limit, std::string& why)
 {
-    // Work left from the steps before (or a row before) is not this action's.
-    if (!app.settle(limit)) {
-        why = "the program was still busy " + std::to_string(limit.count()) + " s before the action";
+    if (!startAction(app, probe, act, limit, why))
         return std::nullopt;
-    }
-    probe.restart();
-    if (!act()) {
-        why = "the keys could not be pressed";
-        return std::nullopt;
-    }
     if (!waitFor([&] { return done() || !app.alive(); }, limit) || !app.alive()) {
         why = app.alive() ? "the result did not come in " + std::to_string(limit.count()) + " s" : "the program ended:\n" + app.log();
         return std::nullopt;
@@ -159,15 +168,8 @@ std::optional<Gap> measure(App& app, PingProbe& probe, const std::function<bool(
 std::optional<Gap> measureShown(App& app, PingProbe& probe, const std::function<bool()>& act, const std::function<bool()>& shown,
                                 std::chrono::seconds limit, std::string& why)
 {
-    if (!app.settle(limit)) {
-        why = "the program was still busy " + std::to_string(limit.count()) + " s before the action";
+    if (!startAction(app, probe, act, limit, why))
         return std::nullopt;
-    }
-    probe.restart();
-    if (!act()) {
-        why = "the keys could not be pressed";
-        return std::nullopt;
-    }
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline && app.alive()) {
         if (!app.settle(std::chrono::duration_cast<std::chrono::seconds>(deadline - std::chrono::steady_clock::now()) + 1s))
