@@ -77,6 +77,40 @@ std::vector<Item> copyOf(const std::vector<Item>& items)
     return copy;
 }
 
+// A reading numbers the files without an order number by their place in their list, so once a
+// request leaves that list (moved, deleted) it numbers the rest otherwise than the store last
+// read or wrote them, and each would compare as changed on disk. Those the store knows as
+// without a number take the number it knows again, wherever that keeps their list in the order
+// read.
+void keepKnownNumbers(std::vector<Item>& items, const std::unordered_map<std::string, std::int64_t>& known,
+                      std::unordered_map<std::string, std::int64_t>& unnumbered)
+{
+    std::vector<std::optional<std::int64_t>> numbers;
+    numbers.reserve(items.size());
+    bool changes = false;
+    for (const Item& item : items) {
+        const auto number = known.find(item.id);
+        const bool bare = unnumbered.contains(item.id);
+        numbers.push_back(bare && number != known.end() ? number->second : item.seq);
+        changes = changes || numbers.back() != item.seq;
+    }
+    const bool inOrder = std::adjacent_find(numbers.begin(), numbers.end(), [](const auto& a, const auto& b) {
+                             return !a || !b || *a >= *b;
+                         }) == numbers.end();
+    if (changes && inOrder) {
+        for (std::size_t index = 0; index < items.size(); ++index) {
+            if (numbers[index] == items[index].seq)
+                continue;
+            items[index].seq = numbers[index];
+            unnumbered.insert_or_assign(items[index].id, *numbers[index]);
+        }
+    }
+    for (Item& item : items) {
+        if (item.children)
+            keepKnownNumbers(*item.children, known, unnumbered);
+    }
+}
+
 Collection copyOf(Collection& collection)
 {
     // The settings without the items, then the items.
@@ -344,6 +378,10 @@ std::optional<WorkspaceFiles::Reloaded> WorkspaceFiles::reloadScanned(const std:
     ++m_changes;
     Scan scan = std::move(scanned);
     SpaceLayout::ReadResult reading = SpaceLayout::read(scan.files, SpaceLayout::Rendering::environmentsOnly);
+    if (!m_unnumbered.empty()) {
+        for (auto& collection : reading.collections)
+            keepKnownNumbers(collection.items, m_unnumbered, reading.unnumbered);
+    }
 
     SecretValues stored;
     try {

@@ -355,3 +355,54 @@ TEST(RereadRewritesNothingStore, ACollectionFileKeepsTheSecretValuesItHolds)
     EXPECT_NE(file.find("in-file"), std::string::npos) << file;
     EXPECT_EQ(file.find("keyring-only"), std::string::npos) << file;
 }
+
+// Files without order numbers read in name order, each numbered by its place: once a request
+// leaves such a list, a reading numbers the rest otherwise than the store last wrote them. A
+// reread still sees them as the files the store wrote, and still sees a change someone made.
+TEST(RereadUnnumberedStore, ARequestGoneFromTheListLeavesTheOthersUnchanged)
+{
+    struct Row {
+        std::string what;
+        std::string file, text;   // written by someone else before the reread
+        std::size_t conflicts;
+    };
+    const Row rows[] = {
+        {"another file changed", "collections/Other/Other.json", R"({"name": "Other", "id": "o", "seq": 2000})", 0},
+        {"the edited request's file changed", "collections/Alpha/Alpha 3.json",
+         R"({"name": "Alpha 3", "id": "a3", "request": {"method": "POST", "url": {"raw": "https://a.test/"}}})", 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        SpaceFolder folder;
+        folder.write("collections/Alpha/_collection.json", R"({"name": "Alpha", "id": "c-a"})");
+        for (const char* n : {"0", "1", "2", "3"})
+            folder.write(std::string("collections/Alpha/Alpha ") + n + ".json",
+                         std::string(R"({"name": "Alpha )") + n + R"(", "id": "a)" + n + R"(", "request": {"method": "GET", "url": {"raw": "https://a.test/"}}})");
+        folder.write("collections/Other/_collection.json", R"({"name": "Other", "id": "c-o"})");
+        folder.write("collections/Other/Other.json", R"({"name": "Other", "id": "o", "seq": 1000})");
+        WorkspaceFiles store(folder.root(), folder.local(), std::make_shared<MemorySecretStore>());
+        auto loaded = store.load();
+        Collection& alpha = loaded.collections.at(0);
+        ASSERT_EQ(alpha.id, "c-a");
+        alpha.remove("a1");
+        store.save(alpha, true);
+        EXPECT_FALSE(folder.exists("collections/Alpha/Alpha 1.json"));
+        alpha.updateItem("a3", [](Item& item) { item.request->url = RequestURL("https://edited.test/"); });
+        folder.write(row.file, row.text);
+
+        const auto reloaded = store.reload(loaded.collections, loaded.environments, loaded.globals, false);
+        ASSERT_TRUE(reloaded);
+        EXPECT_EQ(reloaded->conflicts.size(), row.conflicts);
+        if (row.conflicts > 0)
+            continue;
+        // The edit is kept and saved into its file alone, still without a number.
+        const Collection& merged = reloaded->collections.at(0);
+        ASSERT_EQ(merged.id, "c-a");
+        EXPECT_EQ(merged.item("a3")->request->url.raw, "https://edited.test/");
+        const std::string untouched = folder.read("collections/Alpha/Alpha 2.json");
+        store.save(merged, true);
+        EXPECT_EQ(folder.read("collections/Alpha/Alpha 2.json"), untouched);
+        EXPECT_EQ(folder.read("collections/Alpha/Alpha 3.json").find("\"seq\""), std::string::npos);
+        EXPECT_NE(folder.read("collections/Alpha/Alpha 3.json").find("https://edited.test/"), std::string::npos);
+    }
+}

@@ -11,6 +11,8 @@
 #include <platform/Task.h>
 #include <platform/WorkerJobs.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -111,10 +113,13 @@ public:
                 });
             break;
         }
-        case 3: {   // a move between two numbered collections
-            const auto [collection, id] = editable(pick(2) ? "c-b" : "c-c");
+        case 3: {   // a move between two of the collections the user edits, Alpha's among them
+            const auto [collection, id] = editable();
+            const std::vector<std::string> others = collection == "c-a"   ? std::vector<std::string> {"c-b", "c-c"}
+                                                  : collection == "c-b" ? std::vector<std::string> {"c-a", "c-c"}
+                                                                        : std::vector<std::string> {"c-a", "c-b"};
             if (!id.empty())
-                model.moveItem(id, collection, collection == "c-b" ? "c-c" : "c-b", std::nullopt, std::nullopt);
+                model.moveItem(id, collection, others[pick(2)], std::nullopt, std::nullopt);
             break;
         }
         case 4:   // time passes: a save pass falls due, or the watcher's batch
@@ -186,8 +191,9 @@ public:
             m_harness.executor.runUntilIdle();
     }
 
-    // Lets everything under way end, then checks the disk against the model.
-    void settleAndCheck()
+    // Lets everything under way end, then checks the disk against the model; false when it
+    // never settled.
+    bool settleAndCheck()
     {
         AppModel& model = *m_model;
         m_hold.reset();
@@ -201,11 +207,13 @@ public:
                    && KelvorPlatform::workerJobsInFlight() == 0 && !m_harness.executor.hasPostedWork()
                    && model.collections->size() == 5 + m_copies + m_imports;
         }
-        ASSERT_TRUE(settled) << "dirty: " << ::testing::PrintToString(model.dirtyCollections.get())
+        EXPECT_TRUE(settled) << "dirty: " << ::testing::PrintToString(model.dirtyCollections.get())
                              << ", frozen: " << ::testing::PrintToString(model.frozen.get())
                              << ", questions: " << model.diskQuestions->size()
                              << (model.diskQuestions->empty() ? std::string() : ", " + model.diskQuestions->front().title())
                              << ", error: " << model.errorMessage.get().value_or("");
+        if (!settled)
+            return false;
         EXPECT_TRUE(model.diskQuestions->empty());
         EXPECT_FALSE(model.diskQuestion.get());
         EXPECT_TRUE(model.frozen->empty());
@@ -222,6 +230,7 @@ public:
                     EXPECT_EQ(item.request->url.raw, url->second) << item.id;
         for (const auto& entry : fs::recursive_directory_iterator(m_harness.space.path))
             EXPECT_FALSE(entry.path().filename().string().starts_with(".kelvortrevix-")) << entry.path();
+        return true;
     }
 
 private:
@@ -273,16 +282,25 @@ private:
 
 TEST(StoreInterleavings, WhateverTheOrderTheDiskReadsBackAsTheModelShows)
 {
-    for (const unsigned seed : {7u, 19u, 42u, 1234u}) {
+    // KT_INTERLEAVING_SEEDS=first-last runs those seeds instead, for a longer search by hand.
+    std::vector<unsigned> seeds = {1u, 7u, 12u, 19u, 42u, 1234u};
+    if (const char* range = std::getenv("KT_INTERLEAVING_SEEDS")) {
+        unsigned first = 0, last = 0;
+        if (std::sscanf(range, "%u-%u", &first, &last) == 2 && first <= last) {
+            seeds.clear();
+            for (unsigned seed = first; seed <= last; ++seed)
+                seeds.push_back(seed);
+        }
+    }
+    for (const unsigned seed : seeds) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         Interleaving run(seed);
         for (int step = 1; step <= 240; ++step) {
             run.step();
             if (step % 40 == 0 || step == 12) {
                 SCOPED_TRACE("step " + std::to_string(step));
-                run.settleAndCheck();
-                if (::testing::Test::HasFatalFailure())
-                    return;
+                if (!run.settleAndCheck())
+                    break;   // the next seed may still show something else
             }
         }
     }
