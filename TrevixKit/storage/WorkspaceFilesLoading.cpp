@@ -78,31 +78,40 @@ std::vector<Item> copyOf(const std::vector<Item>& items)
 }
 
 // A reading numbers the files without an order number by their place in their list, so once a
-// request leaves that list (moved, deleted) it numbers the rest otherwise than the store last
-// read or wrote them, and each would compare as changed on disk. Those the store knows as
-// without a number take the number it knows again, wherever that keeps their list in the order
-// read.
+// request leaves that list (moved, deleted) or joins it, it numbers the others otherwise than the
+// store last read or wrote them, and each would compare as changed on disk. Those the store knows
+// as without a number take the number it knows again, and a file new to it one between them, as
+// a reading numbers one; unless that would not keep the list in the order read.
 void keepKnownNumbers(std::vector<Item>& items, const std::unordered_map<std::string, std::int64_t>& known,
                       std::unordered_map<std::string, std::int64_t>& unnumbered)
 {
-    std::vector<std::optional<std::int64_t>> numbers;
-    numbers.reserve(items.size());
+    std::vector<Item> numbers(items.size());
     bool changes = false;
-    for (const Item& item : items) {
-        const auto number = known.find(item.id);
-        const bool bare = unnumbered.contains(item.id);
-        numbers.push_back(bare && number != known.end() ? number->second : item.seq);
-        changes = changes || numbers.back() != item.seq;
+    for (std::size_t index = 0; index < items.size(); ++index) {
+        const Item& item = items[index];
+        if (!unnumbered.contains(item.id)) {
+            numbers[index].seq = item.seq;
+        } else if (const auto number = known.find(item.id); number != known.end()) {
+            numbers[index].seq = number->second;
+            changes = changes || number->second != item.seq;
+        } else {
+            changes = true;   // numbered again below, among the numbers kept
+        }
     }
-    const bool inOrder = std::adjacent_find(numbers.begin(), numbers.end(), [](const auto& a, const auto& b) {
-                             return !a || !b || *a >= *b;
-                         }) == numbers.end();
-    if (changes && inOrder) {
-        for (std::size_t index = 0; index < items.size(); ++index) {
-            if (numbers[index] == items[index].seq)
-                continue;
-            items[index].seq = numbers[index];
-            unnumbered.insert_or_assign(items[index].id, *numbers[index]);
+    if (changes) {
+        std::vector<Item> kept = numbers;
+        Item::fillSeq(numbers);
+        const bool held = std::equal(kept.begin(), kept.end(), numbers.begin(),
+                                     [](const Item& before, const Item& after) { return !before.seq || before.seq == after.seq; })
+                       && std::adjacent_find(numbers.begin(), numbers.end(), [](const Item& a, const Item& b) {
+                              return *a.seq >= *b.seq;
+                          }) == numbers.end();
+        if (held) {
+            for (std::size_t index = 0; index < items.size(); ++index) {
+                items[index].seq = numbers[index].seq;
+                if (const auto bare = unnumbered.find(items[index].id); bare != unnumbered.end())
+                    bare->second = *numbers[index].seq;
+            }
         }
     }
     for (Item& item : items) {

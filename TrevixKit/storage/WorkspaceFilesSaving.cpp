@@ -969,7 +969,7 @@ void WorkspaceFiles::saveRendered(Rendered rendered, bool withSecrets, Staging* 
     // What arrived without a number is kept without one by the next saves too.
     for (const auto& id : unnumbered) {
         if (const Unit* unit = lookup(units, id); unit && unit->item && unit->item->seq)
-            m_unnumbered.try_emplace(id, *unit->item->seq);
+            m_unnumbered.insert_or_assign(id, *unit->item->seq);
     }
     for (const auto& [id, path] : planned)
         m_paths[id] = path;
@@ -1002,10 +1002,21 @@ std::unordered_set<std::string> WorkspaceFiles::withoutOrderNumbers(const UnitMa
         const auto read = m_unnumbered.find(unit.id);
         return unit.item && unit.item->seq && read != m_unnumbered.end() && read->second == *unit.item->seq;
     };
-    // An item new to the disk (a copy, a new request) in such a list is written without a
-    // number as well where its name puts it in its place.
+    // An item new to the collection's files (a copy, a new request, one moved in from another
+    // collection) in such a list is written without a number as well where its name puts it in
+    // its place.
+    const std::string* folder = nullptr;
+    for (const auto& [id, unit] : units) {
+        if (unit.kind == Unit::Kind::collection)
+            folder = lookup(m_paths, id);
+    }
     const auto arrives = [&](const Unit& unit) {
-        return unit.item && unit.item->seq && !m_unnumbered.contains(unit.id) && !m_paths.contains(unit.id);
+        if (!unit.item || !unit.item->seq)
+            return false;
+        const std::string* path = lookup(m_paths, unit.id);
+        if (path && folder && !path->starts_with(*folder + "/"))
+            return true;
+        return !path && !m_unnumbered.contains(unit.id);
     };
     std::unordered_map<std::string, std::vector<const Unit*>> lists;
     for (const auto& [id, unit] : units) {

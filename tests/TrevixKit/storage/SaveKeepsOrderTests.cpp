@@ -194,6 +194,58 @@ TEST(SaveKeepsOrder, OneSaveInACollectionWithoutOrderNumbersKeepsTheOrderShown)
     }
 }
 
+// A request moved in from another collection, placed where its name sorts, is new to the list's
+// files as a copy is: written alone without a number, and so again when it is next edited.
+TEST(SaveKeepsOrder, ARequestMovedInWhereItsNameSortsIsWrittenAloneWithoutANumber)
+{
+    struct Row {
+        const char* name;
+        const char* sourceFile;   // the moved request's file in its former collection
+    };
+    const Row rows[] = {
+        {"from a collection with order numbers",
+         R"({"name": "Bravo 2", "id": "r-moved", "seq": 1000, "request": {"method": "GET", "url": {"raw": "http://127.0.0.1/"}}})"},
+        {"from another collection without them",
+         R"({"name": "Bravo 2", "id": "r-moved", "request": {"method": "GET", "url": {"raw": "http://127.0.0.1/"}}})"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SpaceFolder space;
+        writeShop(space);
+        space.write("collections/Other/_collection.json", R"({"name": "Other", "id": "other"})");
+        space.write("collections/Other/Bravo 2.json", row.sourceFile);
+        WorkspaceFiles store(space.root(), space.local(), std::make_shared<MemorySecretStore>());
+        auto loaded = store.load();
+        Collection& collection = shop(loaded);
+        Collection& other = loaded.collections.at(0).id == "other" ? loaded.collections.at(0) : loaded.collections.at(1);
+        ASSERT_EQ(other.id, "other");
+        auto moved = other.remove("r-moved");
+        ASSERT_TRUE(moved);
+        moved->seq.reset();
+        ASSERT_TRUE(collection.insert(std::move(*moved), Collection::Place {std::nullopt, named(collection, "Charlie").id}));
+        const std::vector<std::string> shown = outline(collection);
+
+        auto before = filesOf(space.root());
+        store.save(collection, false);
+        store.save(other, false);
+        auto after = filesOf(space.root());
+        EXPECT_EQ(changedBetween(before, after), std::set<std::string> {"Bravo 2.json"});
+        EXPECT_FALSE(holdsSeq(after.at("Bravo 2.json")));
+
+        collection.updateItem("r-moved", [](Item& item) { item.request->url = RequestURL("http://127.0.0.1/edited"); });
+        before = std::move(after);
+        store.save(collection, false);
+        after = filesOf(space.root());
+        EXPECT_EQ(changedBetween(before, after), std::set<std::string> {"Bravo 2.json"});
+        EXPECT_FALSE(holdsSeq(after.at("Bravo 2.json")));
+
+        WorkspaceFiles again(space.root(), space.local(), std::make_shared<MemorySecretStore>());
+        auto reread = again.load();
+        EXPECT_EQ(outline(shop(reread)), shown);
+        EXPECT_FALSE(space.exists("collections/Other/Bravo 2.json"));
+    }
+}
+
 // Numbering a list touches that list only, and once numbered a save writes the edited file alone.
 TEST(SaveKeepsOrder, OnlyTheListThatWouldReadBackOtherwiseIsNumbered)
 {

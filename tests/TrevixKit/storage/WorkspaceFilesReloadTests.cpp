@@ -359,17 +359,25 @@ TEST(RereadRewritesNothingStore, ACollectionFileKeepsTheSecretValuesItHolds)
 // Files without order numbers read in name order, each numbered by its place: once a request
 // leaves such a list, a reading numbers the rest otherwise than the store last wrote them. A
 // reread still sees them as the files the store wrote, and still sees a change someone made.
-TEST(RereadUnnumberedStore, ARequestGoneFromTheListLeavesTheOthersUnchanged)
+TEST(RereadUnnumberedStore, ARequestGoneOrAddedLeavesTheOthersAsWritten)
 {
     struct Row {
         std::string what;
-        std::string file, text;   // written by someone else before the reread
+        std::vector<std::pair<std::string, std::string>> files;   // written by someone else before the reread
         std::size_t conflicts;
+        std::vector<std::string> order;   // of Alpha after the reread
     };
     const Row rows[] = {
-        {"another file changed", "collections/Other/Other.json", R"({"name": "Other", "id": "o", "seq": 2000})", 0},
-        {"the edited request's file changed", "collections/Alpha/Alpha 3.json",
-         R"({"name": "Alpha 3", "id": "a3", "request": {"method": "POST", "url": {"raw": "https://a.test/"}}})", 1},
+        {"another file changed", {{"collections/Other/Other.json", R"({"name": "Other", "id": "o", "seq": 2000})"}}, 0, {"a0", "a2", "a3"}},
+        {"someone added two files before it",
+         {{"collections/Alpha/Alpha 0b.json", R"({"name": "Alpha 0b", "id": "b", "request": {"method": "GET", "url": {"raw": "https://a.test/"}}})"},
+          {"collections/Alpha/Alpha 0c.json", R"({"name": "Alpha 0c", "id": "c", "request": {"method": "GET", "url": {"raw": "https://a.test/"}}})"}},
+         0,
+         {"a0", "b", "c", "a2", "a3"}},
+        {"the edited request's file changed",
+         {{"collections/Alpha/Alpha 3.json", R"({"name": "Alpha 3", "id": "a3", "request": {"method": "POST", "url": {"raw": "https://a.test/"}}})"}},
+         1,
+         {}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -388,7 +396,8 @@ TEST(RereadUnnumberedStore, ARequestGoneFromTheListLeavesTheOthersUnchanged)
         store.save(alpha, true);
         EXPECT_FALSE(folder.exists("collections/Alpha/Alpha 1.json"));
         alpha.updateItem("a3", [](Item& item) { item.request->url = RequestURL("https://edited.test/"); });
-        folder.write(row.file, row.text);
+        for (const auto& [file, text] : row.files)
+            folder.write(file, text);
 
         const auto reloaded = store.reload(loaded.collections, loaded.environments, loaded.globals, false);
         ASSERT_TRUE(reloaded);
@@ -399,6 +408,10 @@ TEST(RereadUnnumberedStore, ARequestGoneFromTheListLeavesTheOthersUnchanged)
         const Collection& merged = reloaded->collections.at(0);
         ASSERT_EQ(merged.id, "c-a");
         EXPECT_EQ(merged.item("a3")->request->url.raw, "https://edited.test/");
+        std::vector<std::string> order;
+        for (const auto& item : merged.items)
+            order.push_back(item.id);
+        EXPECT_EQ(order, row.order);
         const std::string untouched = folder.read("collections/Alpha/Alpha 2.json");
         store.save(merged, true);
         EXPECT_EQ(folder.read("collections/Alpha/Alpha 2.json"), untouched);

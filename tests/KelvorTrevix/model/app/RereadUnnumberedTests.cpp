@@ -1,6 +1,6 @@
 // A collection whose files hold no order numbers reads in name order, each request numbered by
-// its place: once a request leaves it (moved or deleted), the next reading numbers the rest
-// otherwise than the store last wrote them. A reread must still see those files as unchanged,
+// its place: once a request leaves it (moved or deleted) or joins it, the next reading numbers
+// the others otherwise than the store last wrote them. A reread must still see those files as unchanged,
 // so the user is never asked about their own writes, and still ask about a real outside change.
 #include "../support/ModelFixtures.h"
 
@@ -37,6 +37,17 @@ const std::vector<Shape>& shapes()
         {"a request deleted", [](AppModel& model) { model.changeCollection("c-a", [](Collection& c) { c.remove("a1"); }); }},
         {"the first request moved out",
          [](AppModel& model) { model.moveItem("a0", "c-a", "c-b", std::nullopt, std::nullopt); }},
+        {"a request added where its name puts it",
+         [](AppModel& model) {
+             model.changeCollection("c-a", [](Collection& c) {
+                 c.insert(requestItem("added", "Alpha 1b", "https://a.test/added"), Collection::Place {std::nullopt, "a2"});
+             });
+         }},
+        {"a request moved in where its name puts it",
+         [](AppModel& model) {
+             model.changeCollection("c-b", [](Collection& c) { c.updateItem("b0", [](Item& item) { item.name = "Alpha 1b"; }); });
+             model.moveItem("b0", "c-b", "c-a", std::nullopt, "a2");
+         }},
         {"two requests moved out, one at a time",
          [](AppModel& model) {
              model.moveItem("a1", "c-a", "c-b", std::nullopt, std::nullopt);
