@@ -127,6 +127,8 @@ void WorkspaceFiles::adopt(const WorkspaceFiles& from, const std::set<std::strin
                     m_untouchable.insert(entry);
         }
     };
+    // Every collection's former record goes before any comes back: a request moved between two
+    // of them keeps its id, and its new place must not go with its old collection's record.
     for (const auto& id : collections) {
         std::vector<std::string> ids {id};
         if (const auto base = m_base.find(id); base != m_base.end())
@@ -140,10 +142,12 @@ void WorkspaceFiles::adopt(const WorkspaceFiles& from, const std::set<std::strin
         m_base.erase(id);
         m_baseUnits.erase(id);
         m_unrendered.erase(id);
+    }
+    for (const auto& id : collections) {
         const auto base = from.m_base.find(id);
         if (base == from.m_base.end())
             continue;   // removed
-        ids = {id};
+        std::vector<std::string> ids {id};
         unitIDs(base->second.items, ids);
         for (const auto& unit : ids) {
             if (const auto path = from.m_paths.find(unit); path != from.m_paths.end())

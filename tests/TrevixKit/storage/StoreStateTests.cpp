@@ -58,7 +58,7 @@ Reads reads(WorkspaceFiles& store)
         for (const auto& file : store.withoutOrderNumbers(WorkspaceFiles::render(collection).units))
             made.unnumbered.insert(id + ":" + file);
         const auto url = store.fileURL(id);
-        made.files[id] = url ? std::optional(url->string()) : std::nullopt;
+        made.files[id] = url ? std::optional(url->lexically_relative(store.root()).string()) : std::nullopt;
     }
     made.hasRead = store.hasRead();
     made.ownFiles = store.keepsSecretsInOwnFiles();
@@ -108,6 +108,51 @@ TEST(StoreState, ACopyTakenOverUnchangedLeavesEveryReadAsItWas)
     const auto found = std::find_if(reread.collections.begin(), reread.collections.end(), [](const Collection& c) { return c.id == "team"; });
     ASSERT_NE(found, reread.collections.end());
     EXPECT_EQ(names(found->items), (std::vector<std::string> {"Alpha", "Bravo", "Charlie", "Delta"}));
+}
+
+// A move written on a copy while the store itself saved something else: the copy's record of
+// the two collections it wrote comes into the store as a store that wrote it all would hold it,
+// the moved request's file where it went.
+TEST(StoreState, AMoveWrittenOnACopyIsAdoptedAsWritten)
+{
+    const auto setUp = [](SpaceFolder& space) {
+        space.write("kelvortrevix.json", "{\n  \"format\" : 1\n}\n");
+        space.write("collections/Team/_collection.json", R"({"name": "Team", "id": "team"})");
+        for (const char* name : {"Alpha", "Bravo", "Charlie"})
+            space.write(std::string("collections/Team/") + name + ".json", requestFile(name));
+    };
+    SpaceFolder space, reference;
+    setUp(space);
+    setUp(reference);
+    WorkspaceFiles store(space.root(), space.local(), std::make_shared<MemorySecretStore>());
+    WorkspaceFiles whole(reference.root(), reference.local(), std::make_shared<MemorySecretStore>());
+    for (WorkspaceFiles* each : {&store, &whole}) {
+        each->load();
+        each->save(Collection("Own", {request("r-own", "Own"), request("r-moved", "Moved")}, "z-own"), true);
+        each->save(Collection("Other", {request("r-other", "Other")}, "other"), true);
+    }
+    // The request leaves Own (whose id sorts after Team's) for Team, where it sorts last by name:
+    // Team first, as a pass saves.
+    Collection team = store.base().at("team");
+    Collection own = store.base().at("z-own");
+    Item moved = *own.remove("r-moved");
+    moved.seq.reset();
+    team.insert(std::move(moved), std::nullopt);
+    const Collection other("Other", {request("r-other", "Other", 500)}, "other");
+
+    auto copy = store.copy();
+    copy->save(team, true);
+    copy->save(own, true);
+    store.save(other, true);   // on the store itself meanwhile
+    store.adopt(*copy, {"team", "z-own"}, {});
+    whole.save(other, true);
+    whole.save(team, true);
+    whole.save(own, true);
+
+    const Reads adopted = reads(store), wanted = reads(whole);
+    expectSame(adopted, wanted);
+    ASSERT_TRUE(store.fileURL("r-moved"));
+    EXPECT_EQ(store.fileURL("r-moved")->lexically_relative(space.root()), "collections/Team/Moved.json");
 }
 
 } // namespace StoreStateTesting
