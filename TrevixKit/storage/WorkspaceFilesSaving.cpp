@@ -900,7 +900,9 @@ void WorkspaceFiles::saveRendered(Rendered rendered, bool withSecrets, Staging* 
         std::string file = fileOf(unit.kind, *path);
         if (!numbering(id)) {
             if (const Known* known = lookup(m_known, file)) {
-                if (known->rendered && *known->rendered == unit.data)
+                // A file to be kept without a number is as wanted only when it holds none: one
+                // moved in from a list with numbers holds its number still.
+                if (known->rendered && *known->rendered == unit.data && (!unnumbered.contains(id) || m_unnumbered.contains(id)))
                     continue;
             } else {
                 if (const std::string* rendered = lookup(m_virtual, file); rendered && *rendered == unit.data)

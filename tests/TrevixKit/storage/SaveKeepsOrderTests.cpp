@@ -205,6 +205,8 @@ TEST(SaveKeepsOrder, ARequestMovedInWhereItsNameSortsIsWrittenAloneWithoutANumbe
     const Row rows[] = {
         {"from a collection with order numbers",
          R"({"name": "Bravo 2", "id": "r-moved", "seq": 1000, "request": {"method": "GET", "url": {"raw": "http://127.0.0.1/"}}})"},
+        {"from a collection with order numbers, holding the number it takes here",
+         R"({"name": "Bravo 2", "id": "r-moved", "seq": 2500, "request": {"method": "GET", "url": {"raw": "http://127.0.0.1/"}}})"},
         {"from another collection without them",
          R"({"name": "Bravo 2", "id": "r-moved", "request": {"method": "GET", "url": {"raw": "http://127.0.0.1/"}}})"},
     };

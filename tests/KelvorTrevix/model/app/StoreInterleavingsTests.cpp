@@ -283,7 +283,7 @@ private:
 TEST(StoreInterleavings, WhateverTheOrderTheDiskReadsBackAsTheModelShows)
 {
     // KT_INTERLEAVING_SEEDS=first-last runs those seeds instead, for a longer search by hand.
-    std::vector<unsigned> seeds = {1u, 7u, 12u, 19u, 42u, 1234u};
+    std::vector<unsigned> seeds = {1u, 7u, 12u, 19u, 42u, 399u, 1234u};
     if (const char* range = std::getenv("KT_INTERLEAVING_SEEDS")) {
         unsigned first = 0, last = 0;
         if (std::sscanf(range, "%u-%u", &first, &last) == 2 && first <= last) {
