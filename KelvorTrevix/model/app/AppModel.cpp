@@ -30,10 +30,7 @@ constexpr std::string_view aiAccessKey = "aiAccess";
 // Byte for byte: a value typed again in another Unicode form is a change to save.
 bool sameEnvironment(const VariableEnvironment& a, const VariableEnvironment& b)
 {
-    const auto sameRow = [](const TrevixKit::KeyValue& x, const TrevixKit::KeyValue& y) {
-        return x.key == y.key && x.value == y.value && x.description == y.description && x.isEnabled == y.isEnabled
-            && x.type == y.type && x.src == y.src && x.contentType == y.contentType;
-    };
+    const auto sameRow = [](const TrevixKit::KeyValue& x, const TrevixKit::KeyValue& y) { return x.sameBytes(y); };
     return a.id == b.id && a.name == b.name && a.scope == b.scope && std::ranges::equal(a.values, b.values, sameRow);
 }
 
