@@ -42,6 +42,12 @@ bool KeyValue::operator==(const KeyValue& other) const
         && sameOptionalText(contentType, other.contentType);
 }
 
+bool KeyValue::sameBytes(const KeyValue& other) const
+{
+    return key == other.key && value == other.value && description == other.description && isEnabled == other.isEnabled
+        && type == other.type && src == other.src && contentType == other.contentType;
+}
+
 KeyValue KeyValue::decode(const JSONValue& json, const CodingOptions&)
 {
     Coding::requireObject(json);

@@ -37,6 +37,9 @@ struct KeyValue {
 
     // The id does not count.
     bool operator==(const KeyValue&) const;
+    // Every field the same bytes, the id aside: == takes a text typed again in another Unicode
+    // form as the same, which is still a change to save.
+    bool sameBytes(const KeyValue&) const;
 
     // Row-list operations. Keys compare exactly (canonically equal texts are equal).
     static std::vector<KeyValue> enabled(const std::vector<KeyValue>& rows);

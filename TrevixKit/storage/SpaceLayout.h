@@ -97,6 +97,14 @@ std::optional<Collection> collection(const UnitMap& units, std::string_view id);
 // Whether two items' own files (without children) hold the same bytes.
 bool sameContent(const Item&, const Item&);
 bool sameContentIgnoringOrder(const Item&, const Item&);
+// Whether a change left a collection's own settings (its items aside), or an item's own fields
+// (its children aside), exactly as they were: equal, and the same bytes in the space's files,
+// since equality takes a text typed in another Unicode form as the same, and that is a change
+// to save.
+// The collection's own settings: a copy without its items.
+Collection withoutItems(const Collection&);
+bool unchangedSettings(const Collection& before, const Collection& after);
+bool unchangedOwnFields(const Item& before, const Item& after);
 
 // A unit changed both in the application and on disk.
 struct Conflict {

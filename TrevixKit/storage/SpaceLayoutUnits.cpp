@@ -160,6 +160,38 @@ bool sameContentIgnoringOrder(const Item& a, const Item& b)
     return sameContent(first, second);
 }
 
+Collection withoutItems(const Collection& collection)
+{
+    Collection own;
+    own.id = collection.id;
+    own.name = collection.name;
+    own.description = collection.description;
+    own.auth = collection.auth;
+    own.events = collection.events;
+    own.variables = collection.variables;
+    return own;
+}
+
+bool unchangedSettings(const Collection& before, const Collection& after)
+{
+    Collection first = withoutItems(before);
+    Collection second = withoutItems(after);
+    if (!(first == second))
+        return false;
+    try {
+        return CollectionSettings {std::move(first)}.spaceFileData() == CollectionSettings {std::move(second)}.spaceFileData();
+    } catch (const KelvorPlatform::Error&) {
+        return false;
+    }
+}
+
+bool unchangedOwnFields(const Item& before, const Item& after)
+{
+    const Item first = before.withoutChildren();
+    const Item second = after.withoutChildren();
+    return first == second && sameContent(first, second);
+}
+
 std::pair<UnitMap, std::vector<Conflict>> merge(const UnitMap& base, const UnitMap& mine, const UnitMap& theirs)
 {
     auto find = [](const UnitMap& map, const std::string& id) -> const Unit* {

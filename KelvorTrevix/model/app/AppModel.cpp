@@ -4,6 +4,7 @@
 
 #include <TrevixKit/execution/HTTPClient.h>
 #include <TrevixKit/model/CollectionCopy.h>
+#include <TrevixKit/storage/SpaceLayout.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <TrevixKit/v3/Transfer.h>
 #include <platform/FolderWatcher.h>
@@ -29,10 +30,7 @@ constexpr std::string_view aiAccessKey = "aiAccess";
 // Byte for byte: a value typed again in another Unicode form is a change to save.
 bool sameEnvironment(const VariableEnvironment& a, const VariableEnvironment& b)
 {
-    const auto sameRow = [](const TrevixKit::KeyValue& x, const TrevixKit::KeyValue& y) {
-        return x.key == y.key && x.value == y.value && x.description == y.description && x.isEnabled == y.isEnabled
-            && x.type == y.type && x.src == y.src && x.contentType == y.contentType;
-    };
+    const auto sameRow = [](const TrevixKit::KeyValue& x, const TrevixKit::KeyValue& y) { return x.sameBytes(y); };
     return a.id == b.id && a.name == b.name && a.scope == b.scope && std::ranges::equal(a.values, b.values, sameRow);
 }
 
@@ -415,7 +413,7 @@ bool AppModel::shouldQuit(bool withoutGit)
 
 // Item edits ----------------------------------------------------------------------------
 
-void AppModel::changeCollection(const std::string& id, const std::function<void(Collection&)>& change)
+void AppModel::changeCollection(const std::string& id, const std::function<bool(Collection&)>& change)
 {
     // Messages typed before this change go in before it, as they were made.
     storeComposedMessages();
@@ -424,12 +422,38 @@ void AppModel::changeCollection(const std::string& id, const std::function<void(
     if (found == list.end())
         return;
     const auto index = static_cast<std::size_t>(found - list.begin());
-    collections.modify([&](std::vector<Collection>& all) {
-        change(all[index]);
+    const bool changed = collections.modify([&](std::vector<Collection>& all) {
+        if (!change(all[index]))
+            return false;
         all[index].fillSeq();
+        return true;
     });
+    if (!changed)
+        return;
     dirtyCollections.modify([&](std::set<std::string>& ids) { ids.insert(id); });
     scheduleSave();
+}
+
+void AppModel::changeSettings(const std::string& id, const std::function<void(Collection&)>& change)
+{
+    changeCollection(id, [&](Collection& collection) {
+        const Collection before = TrevixKit::SpaceLayout::withoutItems(collection);
+        change(collection);
+        return !TrevixKit::SpaceLayout::unchangedSettings(before, collection);
+    });
+}
+
+void AppModel::changeItem(const std::string& collectionID, const std::string& itemID, const std::function<void(Item&)>& change)
+{
+    changeCollection(collectionID, [&](Collection& collection) {
+        bool changed = false;
+        collection.updateItem(itemID, [&](Item& item) {
+            const Item before = item.withoutChildren();
+            change(item);
+            changed = !TrevixKit::SpaceLayout::unchangedOwnFields(before, item);
+        });
+        return changed;
+    });
 }
 
 void AppModel::changeEnvironment(const std::string& id, const std::function<void(VariableEnvironment&)>& change)
@@ -752,9 +776,9 @@ void AppModel::applyRename(const PendingEdit& edit)
     if (name.empty())
         return;
     if (const auto* target = std::get_if<PendingEdit::CollectionTarget>(&edit.target)) {
-        changeCollection(target->id, [&](Collection& c) { c.name = name; });
+        changeSettings(target->id, [&](Collection& c) { c.name = name; });
     } else if (const auto* target = std::get_if<PendingEdit::ItemTarget>(&edit.target)) {
-        changeCollection(target->collectionID, [&](Collection& c) { c.updateItem(target->item, [&](Item& item) { item.name = name; }); });
+        changeItem(target->collectionID, target->item, [&](Item& item) { item.name = name; });
         for (const auto& tab : tabs.get()) {
             const auto& item = tab.itemTab();
             if (!item || item->itemID().get() != target->item || item->collectionID().get() != target->collectionID)

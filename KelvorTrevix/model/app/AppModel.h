@@ -45,6 +45,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -459,8 +460,25 @@ public:
     // of one file share item ids; the names of the tabs saved, in strip order.
     std::vector<std::string> saveOpenTabs(const std::set<std::pair<std::string, std::string>>& items);
 
-    // Item edits and new items. A change for an id that is not open is dropped.
-    void changeCollection(const std::string& id, const std::function<void(TrevixKit::Collection&)>& change);
+    // Item edits and new items. A change for an id that is not open is dropped, and so is one
+    // that leaves what it touched as it was, byte for byte: it marks nothing to save and writes
+    // nothing. changeSettings changes the collection's own fields (name, description, auth,
+    // scripts, variables), changeItem an item's own fields (a folder's children are not its to
+    // touch); each compares only that part, never the whole collection. changeCollection's
+    // change, for the tree itself, says whether it changed anything; one that says nothing
+    // counts as a change.
+    void changeSettings(const std::string& id, const std::function<void(TrevixKit::Collection&)>& change);
+    void changeItem(const std::string& collectionID, const std::string& itemID, const std::function<void(TrevixKit::Item&)>& change);
+    void changeCollection(const std::string& id, const std::function<bool(TrevixKit::Collection&)>& change);
+    template<class Change>
+        requires std::is_void_v<std::invoke_result_t<Change&, TrevixKit::Collection&>>
+    void changeCollection(const std::string& id, Change&& change)
+    {
+        changeCollection(id, std::function<bool(TrevixKit::Collection&)>([&](TrevixKit::Collection& collection) {
+            change(collection);
+            return true;
+        }));
+    }
     void changeEnvironment(const std::string& id, const std::function<void(TrevixKit::VariableEnvironment&)>& change);
     std::string newCollection(std::string name);
     void newRequest(const std::string& collectionID, const std::optional<std::string>& folderID);

@@ -58,11 +58,9 @@ public:
     {
         if (!*m_alive)
             return;
-        m_model.changeCollection(collectionID, [&](Collection& collection) {
-            collection.updateItem(itemID, [&](Item& item) {
-                if (item.connection)
-                    item.connection->message = message;
-            });
+        m_model.changeItem(collectionID, itemID, [&](Item& item) {
+            if (item.connection)
+                item.connection->message = message;
         });
     }
     void composedMessageChanged(const std::shared_ptr<ConnectionTab>& tab) override

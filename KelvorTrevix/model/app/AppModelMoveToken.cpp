@@ -157,6 +157,7 @@ void AppModel::moveTokens(const std::string& itemID, std::vector<std::string> na
     std::vector<std::optional<std::string>> old;
     changeCollection(collectionID, [&](Collection& collection) {
         old = TokenMove::replaceWrittenValues(findings, names, itemID, collection);
+        return std::ranges::any_of(old, [](const auto& value) { return value.has_value(); });
     });
     std::vector<std::pair<std::string, std::string>> moved;
     for (std::size_t index = 0; index < names.size() && index < old.size(); ++index) {

@@ -136,9 +136,10 @@ void AppModel::moveItem(const std::string& itemID, const std::string& collection
         changeCollection(collectionID, [&](Collection& c) {
             auto taken = c.remove(itemID);
             if (!taken)
-                return;
+                return false;
             taken->seq.reset();
             c.insert(std::move(*taken), place);
+            return true;
         });
     } else {
         if (!target->canPlace(std::nullopt, place))
@@ -148,7 +149,10 @@ void AppModel::moveItem(const std::string& itemID, const std::string& collection
         // The item leaves its collection whole and enters the other as it is: a folder may hold
         // thousands of requests, too many to copy on this thread.
         std::optional<Item> taken;
-        changeCollection(collectionID, [&](Collection& c) { taken = c.remove(itemID); });
+        changeCollection(collectionID, [&](Collection& c) {
+            taken = c.remove(itemID);
+            return taken.has_value();
+        });
         if (!taken)
             return;
         Item& moving = *taken;

@@ -149,7 +149,7 @@ void AppModel::applyDelete(const PendingEdit& edit)
         if (const auto owner = collection(target->collectionID)) {
             if (const Item* item = owner->item(target->item)) {
                 collectIDs(*item, ids);
-                changeCollection(target->collectionID, [&](Collection& c) { c.remove(target->item); });
+                changeCollection(target->collectionID, [&](Collection& c) { return c.remove(target->item).has_value(); });
             }
         }
         closeAll([&](const Tab& tab) {

@@ -24,7 +24,7 @@ void AppModel::saveTab(const std::shared_ptr<ItemTab>& tab)
     const std::string id = *itemID;
     const std::string owner = *collectionID;
     const Item before = *stored;
-    changeCollection(owner, [&](Collection& c) { c.updateItem(id, [&](Item& item) { item = tab->item(item); }); });
+    changeItem(owner, id, [&](Item& item) { item = tab->item(item); });
     tab->markSaved();
     if (m_repository->isV3(owner)) {
         const Collection* after = findCollection(*this, owner);

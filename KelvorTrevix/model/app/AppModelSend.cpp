@@ -486,7 +486,7 @@ void AppModel::applyScriptVariables(const ScopeRows& before, const ScopeRows& af
             std::vector<KeyValue> shared = found->variables;
             working.split(view, shared, owner, secretsTakeLocal);
             if (shared != found->variables)
-                changeCollection(found->id, [&](Collection& c) { c.variables = shared; });
+                changeSettings(found->id, [&](Collection& c) { c.variables = shared; });
         }
     }
 

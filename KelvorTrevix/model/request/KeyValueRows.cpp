@@ -20,17 +20,19 @@ KeyValue read(const std::vector<KeyValue>& rows, const KelvorPlatform::UUID& id)
     return blank;
 }
 
-bool write(std::vector<KeyValue>& rows, const KeyValue& value)
+Written write(std::vector<KeyValue>& rows, const KeyValue& value)
 {
     const auto found = std::find_if(rows.begin(), rows.end(), [&](const KeyValue& row) { return row.id == value.id; });
     if (found != rows.end()) {
+        if (found->sameBytes(value))
+            return Written::nothing;
         *found = value;
-        return false;
+        return Written::replaced;
     }
     if (value.isBlank() && !value.isFile())
-        return false;
+        return Written::nothing;
     rows.push_back(value);
-    return true;
+    return Written::appended;
 }
 
 void remove(std::vector<KeyValue>& rows, const KelvorPlatform::UUID& id)

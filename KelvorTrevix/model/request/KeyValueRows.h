@@ -15,9 +15,12 @@ namespace KeyValueRows {
 
 // The row with the id, or a blank switched-on row carrying it (the draft, or a row just deleted).
 TrevixKit::KeyValue read(const std::vector<TrevixKit::KeyValue>& rows, const KelvorPlatform::UUID& id);
-// Replaces the row with the value's id; when there is none, appends the value unless it is
-// blank (and not a file row). True when the value was appended: the draft then needs a new id.
-bool write(std::vector<TrevixKit::KeyValue>& rows, const TrevixKit::KeyValue& value);
+// What a write did to the rows. Appended: the draft then needs a new id.
+enum class Written { nothing, replaced, appended };
+// Replaces the row with the value's id, unless it holds the same bytes already; when there is
+// none, appends the value unless it is blank (and not a file row). A write that did nothing is
+// no edit: its owner marks nothing unsaved and records no undo step.
+Written write(std::vector<TrevixKit::KeyValue>& rows, const TrevixKit::KeyValue& value);
 // Removes every row with the id, keeping the order of the others.
 void remove(std::vector<TrevixKit::KeyValue>& rows, const KelvorPlatform::UUID& id);
 

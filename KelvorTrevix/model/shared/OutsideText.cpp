@@ -107,30 +107,50 @@ std::string shownName(std::string_view text)
 
 namespace MarkedText {
 
-Edit edited(std::string_view exact, std::string_view shown, std::size_t cursor)
+Edit edited(std::string_view exact, std::string_view shown, std::size_t cursor, std::optional<Replaced> replaced)
 {
     const std::string before = visibleText(exact);
     const auto marks = marksOf(exact);
     cursor = std::min(cursor, shown.size());
-    const std::size_t shorter = std::min(before.size(), shown.size());
-    std::size_t prefix = 0;
-    while (prefix < shorter && before[prefix] == shown[prefix])
-        ++prefix;
-    std::size_t suffix = 0;
-    while (suffix < shorter && before[before.size() - 1 - suffix] == shown[shown.size() - 1 - suffix])
-        ++suffix;
-    // The change ends at the caret: what is typed twice in a row, or next to the same
-    // characters, is placed where the user put it.
-    suffix = std::min(suffix, shown.size() - cursor);
-    prefix = std::min(prefix, shorter - suffix);
-    while (prefix > 0 && continuationByte(shown, prefix))
-        --prefix;
-    while (suffix > 0 && continuationByte(shown, shown.size() - suffix))
-        --suffix;
-
-    std::size_t begin = prefix;
-    std::size_t end = before.size() - suffix;
-    const std::string_view inserted = shown.substr(prefix, shown.size() - suffix - prefix);
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::string_view inserted;
+    // The field's own account, where the text bears it out: the part replaced, and what the
+    // user put there, ending at the caret. A deletion without a selection doesn't fit it (it
+    // removed what the caret stood beside) and is told from what changed.
+    const auto fits = [&](const Replaced& part) {
+        if (part.begin > part.end || part.end > before.size())
+            return false;
+        const std::size_t tail = before.size() - part.end;
+        return shown.size() >= part.begin + tail && cursor == shown.size() - tail
+            && shown.substr(0, part.begin) == std::string_view(before).substr(0, part.begin)
+            && shown.substr(shown.size() - tail) == std::string_view(before).substr(part.end)
+            && (part.begin != part.end || shown.size() > before.size());
+    };
+    if (replaced && fits(*replaced)) {
+        begin = replaced->begin;
+        end = replaced->end;
+        inserted = shown.substr(begin, cursor - begin);
+    } else {
+        const std::size_t shorter = std::min(before.size(), shown.size());
+        std::size_t prefix = 0;
+        while (prefix < shorter && before[prefix] == shown[prefix])
+            ++prefix;
+        std::size_t suffix = 0;
+        while (suffix < shorter && before[before.size() - 1 - suffix] == shown[shown.size() - 1 - suffix])
+            ++suffix;
+        // The change ends at the caret: what is typed twice in a row, or next to the same
+        // characters, is placed where the user put it.
+        suffix = std::min(suffix, shown.size() - cursor);
+        prefix = std::min(prefix, shorter - suffix);
+        while (prefix > 0 && continuationByte(shown, prefix))
+            --prefix;
+        while (suffix > 0 && continuationByte(shown, shown.size() - suffix))
+            --suffix;
+        begin = prefix;
+        end = before.size() - suffix;
+        inserted = shown.substr(prefix, shown.size() - suffix - prefix);
+    }
     if (begin == end) {
         // Only an insertion: inside a mark it goes after the mark.
         if (const Mark* mark = markAround(marks, begin))

@@ -3,6 +3,7 @@
 // shows it: it can't reorder the window's own text around it, and where its exact characters
 // matter, none of them is invisible. Qt-free; any thread. The marks and the isolation are the
 // platform's (OutsideMarks, BidiIsolation), which the protocol libraries and the mock use too.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,11 +43,20 @@ struct Edit {
     bool operator==(const Edit&) const = default;
 };
 
+// The part of the shown text the user's edit replaced, when the field knows it: the selection
+// (or, without one, the caret) just before a text was typed or pasted.
+struct Replaced {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+
 // The exact text after the user turned visibleText(exact) into `shown`, the caret ending at
-// `cursor` (in `shown`). Characters typed or pasted are taken as written; a mark the edit cuts
-// into stands for its one character, which the edit removes (typing inside a mark, with
-// nothing removed, keeps it and puts the typed text after it).
-Edit edited(std::string_view exact, std::string_view shown, std::size_t cursor);
+// `cursor` (in `shown`). Characters typed or pasted are taken as written, a mark's letters
+// among them; a mark the edit cuts into stands for its one character, which the edit removes
+// (typing inside a mark, with nothing removed, keeps it and puts the typed text after it).
+// Without `replaced`, what was typed is told from what changed, which can't tell a mark's
+// letters typed over the mark from the mark left as it was.
+Edit edited(std::string_view exact, std::string_view shown, std::size_t cursor, std::optional<Replaced> replaced = std::nullopt);
 
 // Where an offset of the exact text falls in its shown text.
 std::size_t shownOffset(std::string_view exact, std::size_t exactOffset);

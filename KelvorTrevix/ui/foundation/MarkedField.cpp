@@ -149,10 +149,70 @@ ExactKeeper* keeperOf(QLineEdit* field)
     return nullptr;
 }
 
+// What the field showed and had selected before its latest edit. QLineEdit tells of an edit
+// once it is made, and from the texts alone a mark's letters typed or pasted over the mark
+// can't be told from the mark left as it was. Qt tells of the text, the caret and the
+// selection as they change; the last state of each text shown is kept, so the state an edit
+// started from is at hand whichever of its signals the owner follows.
+class ShownSelection final : public QObject {
+public:
+    struct State {
+        QString text;
+        int begin = 0;
+        int end = 0;
+    };
+
+    explicit ShownSelection(QLineEdit* field)
+        : QObject(field)
+        , m_field(field)
+    {
+        record();
+        QObject::connect(field, &QLineEdit::cursorPositionChanged, this, [this] { record(); });
+        QObject::connect(field, &QLineEdit::selectionChanged, this, [this] { record(); });
+        QObject::connect(field, &QLineEdit::textChanged, this, [this] { record(); });
+    }
+
+    // The part of `shown` an edit from it replaced, in UTF-8 bytes.
+    std::optional<MarkedText::Replaced> replaced(const QString& shown) const
+    {
+        const State* from = m_current.text == shown ? &m_current : m_previous.text == shown ? &m_previous : nullptr;
+        if (!from)
+            return std::nullopt;
+        const auto offset = [&](int position) { return static_cast<std::size_t>(QStringView(shown).left(position).toUtf8().size()); };
+        return MarkedText::Replaced {offset(from->begin), offset(from->end)};
+    }
+
+private:
+    void record()
+    {
+        State now {m_field->text(), m_field->cursorPosition(), m_field->cursorPosition()};
+        if (m_field->hasSelectedText()) {
+            now.begin = m_field->selectionStart();
+            now.end = now.begin + static_cast<int>(m_field->selectedText().size());
+        }
+        if (now.text != m_current.text)
+            m_previous = std::move(m_current);
+        m_current = std::move(now);
+    }
+
+    QLineEdit* m_field;
+    State m_current;
+    State m_previous;
+};
+
+ShownSelection* shownSelection(QLineEdit* field)
+{
+    for (QObject* child : field->children())
+        if (auto* tracked = dynamic_cast<ShownSelection*>(child))
+            return tracked;
+    return new ShownSelection(field);
+}
+
 } // namespace
 
 void showMarked(QLineEdit* field, std::string_view exact)
 {
+    shownSelection(field);
     const QString shown = QString::fromStdString(visibleText(exact));
     // Setting the same text again would move the caret to the end.
     if (field->text() != shown)
@@ -167,7 +227,12 @@ std::string markedEdit(QLineEdit* field, std::string_view before)
     if (keeper && keeper->restoring && now == QString::fromStdString(visibleText(*keeper->restoring)))
         return *keeper->restoring;
     const std::size_t caret = static_cast<std::size_t>(QStringView(now).left(field->cursorPosition()).toUtf8().size());
-    const auto edit = MarkedText::edited(before, now.toStdString(), caret);
+    // The part the edit replaced, where the field made the edit itself: a text set by the
+    // program, which clears the field's undo, replaced nothing the user chose.
+    std::optional<MarkedText::Replaced> replaced;
+    if (field->isUndoAvailable())
+        replaced = shownSelection(field)->replaced(QString::fromStdString(visibleText(before)));
+    const auto edit = MarkedText::edited(before, now.toStdString(), caret, replaced);
     const std::string marked = visibleText(edit.exact);
     if (QString::fromStdString(marked) != now) {
         // An owner that follows every change of the text hears of this one too: it is the same edit.
@@ -185,8 +250,18 @@ std::string markedEdit(QLineEdit* field, std::string_view before)
     return edit.exact;
 }
 
+void followEveryChange(QLineEdit* field, std::shared_ptr<std::string> exact)
+{
+    QObject::connect(field, &QLineEdit::textEdited, field, [field, exact] { *exact = markedEdit(field, *exact); });
+    QObject::connect(field, &QLineEdit::textChanged, field, [field, exact] {
+        if (field->text() != QString::fromStdString(visibleText(*exact)))
+            *exact = markedEdit(field, *exact);
+    });
+}
+
 void copyExactText(QLineEdit* field, std::function<std::string()> exact)
 {
+    shownSelection(field);
     field->installEventFilter(new ExactKeeper(field, std::move(exact)));
 }
 

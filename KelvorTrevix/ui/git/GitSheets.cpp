@@ -112,10 +112,7 @@ GitSheet* credentialSheet(const std::shared_ptr<Credentials>& credentials, const
                 showMarked(user, *exactUser);
                 copyExactText(user, [exactUser] { return *exactUser; });
                 // Every change of the field, typed or set, is an edit of the exact name.
-                QObject::connect(user, &QLineEdit::textChanged, user, [user, exactUser] {
-                    if (user->text() != qString(visibleText(*exactUser)))
-                        *exactUser = markedEdit(user, *exactUser);
-                });
+                followEveryChange(user, exactUser);
                 auto* token = field(GitText::tr("Token"), "signin.token", true);
                 form->addRow(GitText::tr("Username"), user);
                 form->addRow(SheetTexts::hostingService(kind.host) ? GitText::tr("Personal access token") : GitText::tr("Password or token"),

@@ -486,11 +486,11 @@ bool KeyValueEditor::Model::setData(const QModelIndex& index, const QVariant& va
 
 void KeyValueEditor::Model::writeRow(int row, const KeyValue& value)
 {
-    const bool draft = isDraft(row);
     const KeyValue before = rowAt(row);
-    const bool appended = KeyValueRows::write(m_rows, value);
-    if (draft && !appended)
+    const auto written = KeyValueRows::write(m_rows, value);
+    if (written == KeyValueRows::Written::nothing)
         return;
+    const bool appended = written == KeyValueRows::Written::appended;
     if (appended) {
         // The draft line becomes this row in place (same id, same position, so the field
         // being edited stays open); a new draft line appears below it.

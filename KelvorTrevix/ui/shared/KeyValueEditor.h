@@ -94,7 +94,8 @@ public:
 
 private:
     TrevixKit::KeyValue rowAt(int row) const;
-    // Writes one row through the binding; the draft row becomes a real row when it holds something.
+    // Writes one row through the binding, unless the row holds it already; the draft row becomes
+    // a real row when it holds something.
     void writeRow(int row, const TrevixKit::KeyValue&);
 
     Options m_options;

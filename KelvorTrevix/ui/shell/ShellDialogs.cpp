@@ -50,7 +50,7 @@ QDialog* renameDialog(QWidget* window, AppModel& model, const PendingEdit& edit)
     auto exact = std::make_shared<std::string>(edit.name);
     auto* field = new QLineEdit(dialog);
     showMarked(field, *exact);
-    QObject::connect(field, &QLineEdit::textChanged, field, [field, exact] { *exact = markedEdit(field, *exact); });
+    followEveryChange(field, exact);
     copyExactText(field, [exact] { return *exact; });
     field->setObjectName(QStringLiteral("alert.renameTarget.name"));
     field->setPlaceholderText(QString::fromStdString(renamePlaceholder()));

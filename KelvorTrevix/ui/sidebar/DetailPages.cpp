@@ -191,12 +191,10 @@ ContainerPage::ContainerPage(ViewContext& context, std::string collectionID, std
             return collection->events;
         },
         [this, &model](ScriptsEditor::Events events) {
-            model.changeCollection(m_collectionID, [&](TrevixKit::Collection& collection) {
-                if (m_folderID)
-                    collection.updateItem(*m_folderID, [&](TrevixKit::Item& folder) { folder.events = std::move(events); });
-                else
-                    collection.events = std::move(events);
-            });
+            if (m_folderID)
+                model.changeItem(m_collectionID, *m_folderID, [&](TrevixKit::Item& folder) { folder.events = std::move(events); });
+            else
+                model.changeSettings(m_collectionID, [&](TrevixKit::Collection& collection) { collection.events = std::move(events); });
         },
         [this] { return m_listen; }, [this](TrevixKit::Event::Listen listen) { m_listen = std::move(listen); },
         {TrevixKit::Event::Listen::prerequest(), TrevixKit::Event::Listen::test()}, m_page);
@@ -218,7 +216,7 @@ ContainerPage::ContainerPage(ViewContext& context, std::string collectionID, std
                                              return collection ? collection->variables : KeyValueEditor::Rows {};
                                          },
                                          [this, &model](KeyValueEditor::Rows rows) {
-                                             model.changeCollection(m_collectionID, [&](TrevixKit::Collection& c) { c.variables = std::move(rows); });
+                                             model.changeSettings(m_collectionID, [&](TrevixKit::Collection& c) { c.variables = std::move(rows); });
                                          });
         variablesColumn->addWidget(m_variables);
         variablesColumn->addStretch(1);
@@ -257,12 +255,10 @@ ContainerPage::ContainerPage(ViewContext& context, std::string collectionID, std
 void ContainerPage::change(
     const std::function<void(std::string& name, std::optional<std::string>& description, std::optional<TrevixKit::Auth>& auth)>& edit)
 {
-    m_context.model.changeCollection(m_collectionID, [&](TrevixKit::Collection& collection) {
-        if (m_folderID)
-            collection.updateItem(*m_folderID, [&](TrevixKit::Item& folder) { edit(folder.name, folder.description, folder.auth); });
-        else
-            edit(collection.name, collection.description, collection.auth);
-    });
+    if (m_folderID)
+        m_context.model.changeItem(m_collectionID, *m_folderID, [&](TrevixKit::Item& folder) { edit(folder.name, folder.description, folder.auth); });
+    else
+        m_context.model.changeSettings(m_collectionID, [&](TrevixKit::Collection& collection) { edit(collection.name, collection.description, collection.auth); });
 }
 
 void ContainerPage::refresh()

@@ -14,6 +14,7 @@
 #include <KelvorTrevix/ui/connection/ConnectionEditor.h>
 #include <KelvorTrevix/ui/connection/MQTTViews.h>
 #include <KelvorTrevix/ui/connection/ProtocolPanes.h>
+#include <KelvorTrevix/ui/foundation/MarkedField.h>
 #include <KelvorTrevix/ui/foundation/PlainToolTip.h>
 #include <KelvorTrevix/ui/git/GitSheets.h>
 #include <KelvorTrevix/ui/git/GitToolbar.h>
@@ -217,6 +218,72 @@ struct NoticeLink final : GitLink {
 
 // One suite over this file and its sibling: the same fixture in both.
 using OutsideTextInWindow = GuiTest;
+
+// A marked field keeps what the user types as typed, a mark's letters among them, and gives
+// back a control the user left alone: typing a mark's letters over the mark, or the shown text
+// pasted over all of it, made the control come back, and a backslash typed over a selected
+// mark was lost.
+TEST_F(OutsideTextInWindow, AMarkedFieldKeepsTypedMarksAsTextAndUntouchedControls)
+{
+    const std::string override = "\u202E";
+    struct Case {
+        const char* name;
+        std::function<void(QLineEdit&)> edit;
+        std::string expected;
+    };
+    const auto typed = [](const QString& text) {
+        return [text](QLineEdit& field) {
+            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, text);   // QTest's keys are ASCII only
+            QApplication::sendEvent(&field, &key);
+        };
+    };
+    const auto pasted = [](const QString& text) {
+        return [text](QLineEdit& field) {
+            QGuiApplication::clipboard()->setText(text);
+            QTest::keySequence(&field, QKeySequence::Paste);
+        };
+    };
+    const auto selecting = [](int start, int length, std::function<void(QLineEdit&)> then) {
+        return [=](QLineEdit& field) {
+            field.setSelection(start, length);
+            then(field);
+        };
+    };
+    for (const auto& c : std::initializer_list<Case> {
+             {"the caret moved through it", [](QLineEdit& f) { for (int i = 0; i < 8; ++i) QTest::keyClick(&f, Qt::Key_Right); },
+              "a" + override + "b"},
+             {"typed after all of it", [](QLineEdit& f) { f.end(false); QTest::keyClicks(&f, "x"); }, "a" + override + "bx"},
+             {"the mark's letters typed over the selected mark", selecting(1, 6, [](QLineEdit& f) { QTest::keyClicks(&f, "\\u202E"); }),
+              "a\\u202Eb"},
+             {"the mark's letters pasted over the selected mark", selecting(1, 6, pasted(QStringLiteral("\\u202E"))), "a\\u202Eb"},
+             {"the shown text pasted over all of it", selecting(0, 8, pasted(QStringLiteral("a\\u202Eb"))), "a\\u202Eb"},
+             {"a backslash typed over the selected mark", selecting(1, 6, [](QLineEdit& f) { QTest::keyClicks(&f, "\\"); }), "a\\b"},
+             {"a control typed", selecting(7, 0, typed(QStringLiteral("\u2066"))), "a" + override + "\u2066b"},
+             {"backspace at the mark's end", selecting(7, 0, [](QLineEdit& f) { QTest::keyClick(&f, Qt::Key_Backspace); }), "ab"},
+         }) {
+        // Owners follow the field's edits (a name field) or every change of its text (the
+        // rename sheet, the sign-in sheet's username).
+        for (const bool everyChange : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (everyChange ? ", every change followed" : ""));
+            auto kept = std::make_shared<std::string>("a" + override + "b");
+            std::string& exact = *kept;
+            QLineEdit field;
+            showMarked(&field, exact);
+            copyExactText(&field, [&] { return exact; });
+            if (everyChange)
+                followEveryChange(&field, kept);
+            else
+                QObject::connect(&field, &QLineEdit::textEdited, &field, [&] { exact = markedEdit(&field, exact); });
+            field.show();
+            field.setFocus();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&field));
+            ASSERT_EQ(field.text(), q("a\\u202Eb"));
+            c.edit(field);
+            EXPECT_EQ(exact, c.expected) << visibleText(exact);
+            EXPECT_EQ(field.text(), q(visibleText(c.expected)));
+        }
+    }
+}
 
 TEST_F(OutsideTextInWindow, TooltipsShowMarkupLiterally)
 {

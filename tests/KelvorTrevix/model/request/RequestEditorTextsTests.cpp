@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace KelvorTrevix;
 using TrevixKit::Auth;
@@ -657,26 +658,26 @@ TEST(RequestEditorTexts, KeyValueDraftRow)
     EXPECT_TRUE(draft.isBlank());
     EXPECT_TRUE(draft.isEnabled);
     KeyValueRows::setFile(draft, false);
-    EXPECT_FALSE(KeyValueRows::write(rows, draft));
+    EXPECT_EQ(KeyValueRows::write(rows, draft), KeyValueRows::Written::nothing);
     EXPECT_EQ(rows.size(), 1u);
 
     // The first keystroke appends the row with the draft's id; later writes replace it.
     draft = KeyValueRows::read(rows, draftID);
     draft.key = "b";
-    EXPECT_TRUE(KeyValueRows::write(rows, draft)) << "the draft needs a new id";
+    EXPECT_EQ(KeyValueRows::write(rows, draft), KeyValueRows::Written::appended) << "the draft needs a new id";
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1].id, draftID);
     auto row = KeyValueRows::read(rows, draftID);
     row.value = "2";
     KeyValueRows::setDescription(row, "");
-    EXPECT_FALSE(KeyValueRows::write(rows, row));
+    EXPECT_EQ(KeyValueRows::write(rows, row), KeyValueRows::Written::replaced);
     EXPECT_EQ(rows[1].value, "2");
     EXPECT_EQ(rows[1].description, std::nullopt) << "an emptied description is absent";
 
     // File on a draft makes a row with empty key and value; a chosen file names an empty key.
     auto fileDraft = KeyValueRows::read(rows, KelvorPlatform::UUID::random());
     KeyValueRows::setFile(fileDraft, true);
-    EXPECT_TRUE(KeyValueRows::write(rows, fileDraft));
+    EXPECT_EQ(KeyValueRows::write(rows, fileDraft), KeyValueRows::Written::appended);
     EXPECT_EQ(KeyValueRows::fileButtonLabel(rows[2]), "Select File");
     KeyValueRows::chooseFile(rows[2], "/tmp/photo one.png");
     EXPECT_EQ(rows[2].key, "file");
@@ -693,6 +694,47 @@ TEST(RequestEditorTexts, KeyValueDraftRow)
     EXPECT_EQ(rows[1].key, "file");
     EXPECT_FALSE(KeyValueRows::showsSecret(KeyValue("k", "v", std::nullopt, true, "default")));
     EXPECT_TRUE(KeyValueRows::showsSecret(KeyValue("k", "v", std::nullopt, true, "secret")));
+}
+
+// A write that leaves the row's bytes as they are is no write, so its owner neither marks its
+// tab unsaved nor records an undo step; the same text in another Unicode form is a write.
+TEST(RequestEditorTexts, KeyValueWriteOfTheSameRowWritesNothing)
+{
+    const std::string composed = "Caf\xC3\xA9";
+    const std::string decomposed = "Cafe\xCC\x81";
+    KeyValue stored("Accept", composed, std::string("why"), true, std::string("text"));
+    stored.contentType = "text/plain";
+    const std::vector<std::pair<const char*, std::function<void(KeyValue&)>>> writes {
+        {"as it is", [](KeyValue&) {}},
+        {"the key typed again", [](KeyValue& row) { row.key = "Accept"; }},
+        {"the value typed again", [&](KeyValue& row) { row.value = composed; }},
+        {"the description typed again", [](KeyValue& row) { KeyValueRows::setDescription(row, "why"); }},
+        {"switched on again", [](KeyValue& row) { row.isEnabled = true; }},
+        {"Text chosen for a text row", [](KeyValue& row) { KeyValueRows::setFile(row, false); }},
+    };
+    for (const auto& [name, write] : writes) {
+        SCOPED_TRACE(name);
+        std::vector<KeyValue> rows {stored};
+        KeyValue row = KeyValueRows::read(rows, stored.id);
+        write(row);
+        EXPECT_EQ(KeyValueRows::write(rows, row), KeyValueRows::Written::nothing);
+        EXPECT_TRUE(rows[0].sameBytes(stored));
+    }
+    const std::vector<std::pair<const char*, std::function<void(KeyValue&)>>> changes {
+        {"the value in the other form", [&](KeyValue& row) { row.value = decomposed; }},
+        {"switched off", [](KeyValue& row) { row.isEnabled = false; }},
+        {"the description emptied", [](KeyValue& row) { KeyValueRows::setDescription(row, ""); }},
+        {"File chosen", [](KeyValue& row) { KeyValueRows::setFile(row, true); }},
+        {"another part type", [](KeyValue& row) { row.contentType = "text/csv"; }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        std::vector<KeyValue> rows {stored};
+        KeyValue row = KeyValueRows::read(rows, stored.id);
+        change(row);
+        EXPECT_EQ(KeyValueRows::write(rows, row), KeyValueRows::Written::replaced);
+        EXPECT_FALSE(rows[0].sameBytes(stored));
+    }
 }
 
 TEST(RequestEditorTexts, BodyEditorBeautify)

@@ -387,6 +387,51 @@ TEST(OutsideTextInWindow, EditsOfMarkedTextKeepTheCharactersNotTouched)
     EXPECT_EQ(MarkedText::exactPart(exact, 8, 100), "lmth");
 }
 
+// What the user types is kept as typed, a mark's letters among them, and a mark the user left
+// alone goes back as its character. The field tells the part its edit replaced (the selection,
+// or the caret); a mark's letters typed over the mark change nothing the texts alone show.
+// Compared byte for byte: a typed escape and the character it stands for look the same.
+TEST(OutsideTextInWindow, ATypedMarkStaysTextAndAnUntouchedMarkItsCharacter)
+{
+    struct Case {
+        const char* name;
+        std::string exact;
+        std::string shown;   // after the edit
+        std::size_t cursor;  // in `shown`
+        std::optional<MarkedText::Replaced> replaced;
+        std::string expected;
+        bool shownAsTyped = true;   // the field goes on showing what the user left in it
+    };
+    const std::string override = "\u202E";
+    const std::string mark = "\\u202E";   // the six letters it shows as
+    for (const auto& c : std::initializer_list<Case> {
+             {"left alone", "a" + override + "b", "a" + mark + "b", 3, MarkedText::Replaced {3, 3}, "a" + override + "b"},
+             {"left alone, with the caret's place unknown", "a" + override + "b", "a" + mark + "b", 3, std::nullopt, "a" + override + "b"},
+             {"typed after it", "a" + override, "a" + mark + "x", 8, MarkedText::Replaced {7, 7}, "a" + override + "x"},
+             {"the mark's letters typed after it", override, mark + mark, 12, MarkedText::Replaced {6, 6}, override + mark},
+             {"the mark's letters typed before it", override, mark + mark, 6, MarkedText::Replaced {0, 0}, mark + override},
+             {"the mark's letters pasted over it", override, mark, 6, MarkedText::Replaced {0, 6}, mark},
+             {"the shown text pasted over all of it", "a" + override + "b", "a" + mark + "b", 8, MarkedText::Replaced {0, 8},
+              "a" + mark + "b"},
+             {"a backslash typed over it", "a" + override, "a\\", 2, MarkedText::Replaced {1, 7}, "a\\"},
+             {"another mark's letters pasted over it", override, "\\u202F", 6, MarkedText::Replaced {0, 6}, "\\u202F"},
+             {"part of it selected and typed over", "a" + override, "a\\u20x", 6, MarkedText::Replaced {5, 7}, "ax", false},
+             {"a control typed is kept as typed", "ab", "a" + override + "b", 4, MarkedText::Replaced {1, 1}, "a" + override + "b", false},
+             {"a control pasted over a mark", "a" + override, "a\u2066", 4, MarkedText::Replaced {1, 7}, "a\u2066", false},
+             {"backspace at its end removes it", "a" + override + "b", "a\\u202b", 6, MarkedText::Replaced {7, 7}, "ab", false},
+             {"the selection cut", "xa" + override + "b", "xb", 1, MarkedText::Replaced {1, 8}, "xb"},
+             {"a stale part that the texts don't bear out", "a" + override, "a" + mark + "x", 8, MarkedText::Replaced {0, 1},
+              "a" + override + "x"},
+         }) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LE(c.cursor, c.shown.size());
+        const auto edit = MarkedText::edited(c.exact, c.shown, c.cursor, c.replaced);
+        EXPECT_EQ(edit.exact, c.expected) << visibleText(edit.exact);
+        if (c.shownAsTyped)
+            EXPECT_EQ(visibleText(edit.exact), c.shown) << "the field shows what the user left in it";
+    }
+}
+
 // Which texts show with marks: those visibleText changes, and in a multi-line editor not a
 // text whose only such characters are the carriage returns of CRLF line breaks.
 TEST(OutsideTextInWindow, OnlyTextsWithInvisibleOrInvalidCharactersShowMarks)

@@ -602,6 +602,52 @@ TEST_F(SharedEditorsKeyValue, DraftRowBecomesARowWithoutLosingFocusOrCaret)
     EXPECT_EQ(model->index(0, model->columnOf(KeyValueEditor::Model::Column::value)).data().toString(), "from elsewhere");
 }
 
+// A cell edit that hands back the row as it is (a field opened and left, the same text put
+// again, Text chosen for a text row) reaches nobody: the owner would mark the tab unsaved or
+// record an undo step for it.
+TEST_F(SharedEditorsKeyValue, AWriteThatChangesNothingReachesNobody)
+{
+    const std::string composed = "Caf\xC3\xA9";
+    std::vector<KeyValue> rows {KeyValue("Accept", composed, std::string("why"), true, std::string("text"))};
+    int writes = 0;
+    KeyValueEditor editor({QStringLiteral("Key"), QStringLiteral("Value"), true, false, true, false}, [&] { return rows; },
+                          [&](std::vector<KeyValue> written) {
+                              ++writes;
+                              rows = std::move(written);
+                          });
+    editor.resize(700, 300);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    auto* model = editor.model();
+    const int key = model->columnOf(KeyValueEditor::Model::Column::key);
+    const int value = model->columnOf(KeyValueEditor::Model::Column::value);
+    const int description = model->columnOf(KeyValueEditor::Model::Column::description);
+    const int enabled = model->columnOf(KeyValueEditor::Model::Column::enabled);
+
+    for (const int column : {key, value, description}) {
+        editor.table()->setFocus();
+        editor.table()->setCurrentIndex(model->index(0, column));
+        editor.table()->edit(model->index(0, column));
+        auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_TRUE(field);
+        field->clearFocus();   // left as it was: the delegate commits what it shows
+        editor.table()->setFocus();
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(model->setData(model->index(0, value), QString::fromStdString(composed), Qt::EditRole));
+    EXPECT_TRUE(model->setData(model->index(0, enabled), Qt::Checked, Qt::CheckStateRole));
+    model->setFile(0, false);
+    EXPECT_EQ(writes, 0);
+
+    // A real change still goes out, one write each.
+    EXPECT_TRUE(model->setData(model->index(0, value), QStringLiteral("Cafe\u0301"), Qt::EditRole));
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(rows[0].value, "Cafe\xCC\x81");
+    EXPECT_TRUE(model->setData(model->index(0, enabled), Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_EQ(writes, 2);
+    EXPECT_FALSE(rows[0].isEnabled);
+}
+
 // The Type column is as wide as the picker that opens in it needs for its longest choice, in
 // each language: in Italian the opened picker read "Predefi…".
 TEST_F(SharedEditorsKeyValue, TheTypePickerShowsItsChoiceWholeInEachLanguage)
