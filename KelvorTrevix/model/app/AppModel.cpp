@@ -441,6 +441,9 @@ KelvorPlatform::Task<bool> AppModel::mayQuit(bool withoutGit, std::weak_ptr<bool
         if (!flag || !*flag)
             co_return false;
     }
+    // A quit decided meanwhile without waiting (the session's end) asks nothing more.
+    if ((co_await KelvorPlatform::currentCancelToken()).isCancelled())
+        co_return false;
     // The window went on meanwhile: a question, git or an edited tab is decided on as before.
     if (const auto answer = quitAnswerBeforeSaving(withoutGit))
         co_return *answer;

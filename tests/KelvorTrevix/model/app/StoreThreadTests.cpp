@@ -348,6 +348,36 @@ TEST(StoreThreadQuit, TheQuitsSaveRunsOnTheStoresThreadWhileTheWindowGoesOn)
     }
 }
 
+// The session's end can't wait for the quit's save: a logout asked while it runs decides the
+// quit at once, what is left saved then, and the process ends once, with nothing asked.
+TEST(StoreThreadQuit, ALogoutWhileTheQuitSavesIsDecidedAtOnceAndEndsOnce)
+{
+    ModelHarness harness;
+    harness.seed(users());
+    AppModel& model = harness.start();
+    TipPrompt tips(harness.home.defaults(), "1.0", TipPrompt::Hooks {[](auto) {}, [](const std::string&) {}, [] {}});
+    std::vector<int> exits;
+    AppDelegate delegate(model, tips, AppDelegate::Hooks {.exit = [&exits](int status) { exits.push_back(status); }});
+
+    renameUser(model, "Mine");
+    auto hold = std::make_unique<StoreThreadHeld>(model);
+    delegate.requestQuit(QuitSource::windowClose);
+    harness.executor.runUntilIdle();
+    ASSERT_TRUE(exits.empty());
+    renameUser(model, "Mine later");
+    EXPECT_FALSE(delegate.holdsSessionEnd()) << "the logout goes on";
+    harness.executor.runUntilIdle();
+    EXPECT_EQ(exits, std::vector<int> {0});
+    EXPECT_NE(harness.read(harness.pathOf("get-user")).find("Mine later"), std::string::npos);
+
+    hold.reset();
+    KelvorPlatform::waitForWorkerJobs(30s);
+    ASSERT_TRUE(harness.executor.runUntil([&] { return !model.storeBusy(); }));
+    harness.executor.runUntilIdle();
+    EXPECT_EQ(exits, std::vector<int> {0}) << "ended once";
+    expectSavedWithoutAQuestion(harness, "Mine later");
+}
+
 // A switch's save runs on the store's thread: held, nothing is written by the window's thread
 // and the space stays open, taking an edit; what the window asks meanwhile decides where the
 // switch goes once the save is in: to the latest space asked for, nowhere when the open space
