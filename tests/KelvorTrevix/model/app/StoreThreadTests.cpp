@@ -448,4 +448,29 @@ TEST(StoreThreadSwitch, TheSwitchsSaveRunsOnTheStoresThreadAndWhatCameMeanwhileD
     }
 }
 
+// A Collection v3 export saves what is pending first, on the store's thread: held, nothing is
+// written by the window's thread and nothing exported yet; once let go, the space's file holds
+// the edit and the export is made.
+TEST(StoreThreadExport, TheExportsSaveRunsOnTheStoresThread)
+{
+    ModelHarness harness;
+    harness.seed(users());
+    AppModel& model = harness.start();
+    const fs::path destination = harness.home.folder("exports") / "Users";
+    renameUser(model, "Mine");
+    auto exported = std::make_shared<std::optional<bool>>();
+    {
+        StoreThreadHeld hold(model);
+        KelvorPlatform::spawn(harness.executor, model.exportCollectionV3("c-users", destination),
+                              [exported](KelvorPlatform::Outcome<bool> outcome) { *exported = outcome.get(); });
+        harness.executor.runUntilIdle();
+        EXPECT_FALSE(exported->has_value());
+        EXPECT_EQ(harness.read(harness.pathOf("get-user")).find("Mine"), std::string::npos) << "saved by the window's thread";
+    }
+    ASSERT_TRUE(harness.executor.runUntil([&] { return exported->has_value(); }));
+    EXPECT_TRUE(**exported);
+    expectSavedWithoutAQuestion(harness, "Mine");
+    EXPECT_TRUE(fs::exists(destination / ".resources/definition.yaml"));
+}
+
 } // namespace StoreThreadTesting
