@@ -54,6 +54,7 @@ AppDelegate::~AppDelegate()
     m_termsTimer.cancel();
     m_gitStopTimer.cancel();
     m_tip.cancel();
+    m_save.cancel();
     m_quit.cancel();
     if (m_model.terms()->onAccept)
         m_model.terms()->onAccept = nullptr;
@@ -126,6 +127,17 @@ void AppDelegate::requestQuit(QuitSource source)
     }
     if (m_quitting || m_stoppingGit || m_offeringTip)
         return;
+    // The quit is saving: it goes on once the save is in, for the latest source asked. The
+    // session's end can't wait for it: that quit is decided now, the rest saved here.
+    if (m_saving) {
+        m_savingSource = source;
+        if (source != QuitSource::logout)
+            return;
+        m_saving = false;
+        m_save.cancel();
+        runQuit(source, false);
+        return;
+    }
     // A signal while git is asked about has nobody to answer: it stops git.
     if (source == QuitSource::signal && stopGitQuestion.get()) {
         stopGitQuestion.set(false);
@@ -240,7 +252,34 @@ void AppDelegate::runQuit(QuitSource source, bool offerTip, bool withoutGit)
             m_hooks.showMainWindow();
         return;
     }
-    if (!m_model.shouldQuit(withoutGit)) {
+    if (source != QuitSource::logout && m_model.saveMustWait()) {
+        // Saved on the store's thread: the window answers meanwhile, and the quit goes on
+        // from what the save left.
+        m_saving = true;
+        m_savingSource = source;
+        const std::uint64_t attempt = ++m_saveAttempt;
+        m_save = KelvorPlatform::spawn(m_model.executor(), m_model.mayQuit(withoutGit),
+                                       [this, offerTip, attempt, alive = std::weak_ptr<bool>(m_alive)](KelvorPlatform::Outcome<bool> outcome) {
+                                           if (!alive.lock() || !m_saving || attempt != m_saveAttempt)
+                                               return;
+                                           m_saving = false;
+                                           bool mayQuit = false;
+                                           try {
+                                               mayQuit = outcome.get();
+                                           } catch (const KelvorPlatform::Error&) {
+                                               return;   // the model is going away
+                                           }
+                                           const QuitSource latest = m_savingSource;
+                                           decideQuit(mayQuit, latest, offerTip && latest == QuitSource::menu);
+                                       });
+        return;
+    }
+    decideQuit(m_model.shouldQuit(withoutGit), source, offerTip);
+}
+
+void AppDelegate::decideQuit(bool mayQuit, QuitSource source, bool offerTip)
+{
+    if (!mayQuit) {
         // The model has set what stops the quit; the main window shows it. Only the quit
         // question keeps the request (and a relaunch) waiting for an answer.
         if (m_model.quitQuestion.get())

@@ -5,6 +5,7 @@
 #include <platform/Task.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,8 +35,10 @@ AlertText stopGitAlert();
 // check) is asked about first ("Stop Git and Quit?"; a signal stops it unasked): its steps
 // end as their Cancel would end them, and the quit goes on once git has stopped, or after
 // `gitStopWait` without it (a pull cut short is put back at the next start). The model decides next
-// (AppModel::shouldQuit(): a disk question, git at work, unsaved tabs or unwritten files stop
-// the quit and set what the window shows); then the tip prompt for a quit from the menu,
+// (AppModel::mayQuit(): a disk question, git at work, unsaved tabs or unwritten files stop
+// the quit and set what the window shows; its save runs on the store's thread while the window
+// answers, and a request meanwhile is the same quit; a logout's is decided at once, with
+// AppModel::shouldQuit(), as the session manager waits for it); then the tip prompt for a quit from the menu,
 // after which everything is decided again (the panel may have stood a while); then live connections end and the quit waits for their transports at most
 // `connectionsWait` on the executor's clock; then the model terminates, a relaunch starts
 // when one was asked for, and the process exits.
@@ -107,6 +110,8 @@ private:
     // withoutGit: git was told to stop for this quit and did not within `gitStopWait`; it no
     // longer holds this pass back.
     void runQuit(QuitSource, bool offerTip, bool withoutGit = false);
+    // The rest of a quit once the model has decided: the tip panel, then the way out.
+    void decideQuit(bool mayQuit, QuitSource, bool offerTip);
     void saveAllThenQuit(QuitSource);
     // An operation other than a check is running.
     bool gitIsWorking() const;
@@ -122,6 +127,11 @@ private:
     bool m_stoppingGit = false;
     bool m_pendingTip = false;
     bool m_offeringTip = false;
+    // The quit's save runs on the store's thread; a request meanwhile only updates the source.
+    bool m_saving = false;
+    QuitSource m_savingSource = QuitSource::windowClose;
+    std::uint64_t m_saveAttempt = 0;
+    KelvorPlatform::TaskHandle m_save;
     bool m_signalDuringTip = false;
     boost::signals2::scoped_connection m_gitEnded;
     KelvorPlatform::TimerHandle m_gitStopTimer;

@@ -373,7 +373,7 @@ std::vector<std::shared_ptr<ItemTab>> AppModel::dirtyTabs() const
     return result;
 }
 
-bool AppModel::shouldQuit(bool withoutGit)
+std::optional<bool> AppModel::quitAnswerBeforeSaving(bool withoutGit)
 {
     // A waiting question, shown or dismissed, holds the quit back and is shown again.
     if (diskQuestion.get() || !diskQuestions->empty()) {
@@ -396,9 +396,11 @@ bool AppModel::shouldQuit(bool withoutGit)
         quitQuestion.set(std::move(question));
         return false;
     }
-    // Nothing is dropped unasked: the workspace is saved first, and what stays unwritten is
-    // named in the question, whose "Quit Without Saving" alone lets it go.
-    saveWorkspace(true);
+    return std::nullopt;
+}
+
+bool AppModel::quitAnswerAfterSaving()
+{
     if (!diskQuestions->empty()) {
         if (!diskQuestion.get())
             diskQuestion.set(diskQuestions->front());
@@ -409,6 +411,41 @@ bool AppModel::shouldQuit(bool withoutGit)
         return false;
     }
     return true;
+}
+
+bool AppModel::shouldQuit(bool withoutGit)
+{
+    if (const auto answer = quitAnswerBeforeSaving(withoutGit))
+        return *answer;
+    // Nothing is dropped unasked: the workspace is saved first, and what stays unwritten is
+    // named in the question, whose "Quit Without Saving" alone lets it go.
+    saveWorkspace(true);
+    return quitAnswerAfterSaving();
+}
+
+KelvorPlatform::Task<bool> AppModel::mayQuit(bool withoutGit)
+{
+    return mayQuit(withoutGit, m_alive);
+}
+
+KelvorPlatform::Task<bool> AppModel::mayQuit(bool withoutGit, std::weak_ptr<bool> alive)
+{
+    if (const auto flag = alive.lock(); !flag || !*flag)
+        co_return false;   // started from the executor's queue after the model had gone
+    if (const auto answer = quitAnswerBeforeSaving(withoutGit))
+        co_return *answer;
+    if (co_await savePending(alive) == SaveEnd::gone) {
+        const auto flag = alive.lock();
+        if (!flag || !*flag)
+            co_return false;
+    }
+    // A quit decided meanwhile without waiting (the session's end) asks nothing more.
+    if ((co_await KelvorPlatform::currentCancelToken()).isCancelled())
+        co_return false;
+    // The window went on meanwhile: a question, git or an edited tab is decided on as before.
+    if (const auto answer = quitAnswerBeforeSaving(withoutGit))
+        co_return *answer;
+    co_return quitAnswerAfterSaving();
 }
 
 // Item edits ----------------------------------------------------------------------------

@@ -282,6 +282,9 @@ public:
     Observed<Space> space;
     Observed<std::vector<Space>> teamSpaces;
     Observed<std::optional<Space>> switchTarget;
+    // The space a switch goes to while the open space's pending writes are saved; the latest
+    // asked for meanwhile. None once the switch has gone on or was given up.
+    Observed<std::optional<Space>> switchingTo;
     Observed<std::optional<Space>> missingSpace;
     Observed<std::vector<TrevixKit::BrokenFile>> broken;
     Observed<std::optional<DiskQuestion>, Notify::always> diskQuestion;
@@ -444,8 +447,12 @@ public:
     // question waits (shown or dismissed), while git works (not a fetch), when the workspace
     // could not be saved (quitQuestion names what is unwritten) or when tabs hold unsaved
     // changes (quitQuestion names them). withoutGit: git was stopped for this quit and did not
-    // end in time; it no longer holds the quit back.
+    // end in time; it no longer holds the quit back. Decided at once, the save made here: for a
+    // quit that must answer now (the desktop session's end) or whose save waits for nothing.
     bool shouldQuit(bool withoutGit = false);
+    // The same, the save made through the store's thread (savePending) while the window goes
+    // on; what came meanwhile (a question, git, an edited tab) is decided on when it is in.
+    KelvorPlatform::Task<bool> mayQuit(bool withoutGit = false);
 
     // Saving tabs into collections.
     void saveTab(const std::shared_ptr<ItemTab>&);
@@ -524,7 +531,21 @@ public:
 
     // Saving.
     void scheduleSave();
+    // Writes what is pending at once, on this thread (a pass on the store's thread ends first,
+    // waited for): only for a caller that can't wait for savePending.
     void saveWorkspace(bool retry);
+    // What a save that a step waits for ended in: everything written (or left marked only for
+    // the keyring, named by unsavedNames), a question about a file changed on disk, a failure
+    // shown in errorMessage, or the model or its space gone meanwhile.
+    enum class SaveEnd { written, asked, failed, gone };
+    // What is pending written for a step that goes on from the result (a quit, a switch, git,
+    // an export): in the store's turn, on a copy on the store's thread through the commit
+    // point, as the delayed pass writes; a repository's, a paused or an unread space's files as
+    // their pass saves them. Edits made meanwhile are written by another pass before it ends.
+    KelvorPlatform::Task<SaveEnd> savePending();
+    // Whether saving what is pending now waits for the store's thread (a pass under way there,
+    // or something for it to write); when not, saveWorkspace(true) costs no more than a look.
+    bool saveMustWait() const;
     void loadSecrets();
     // Fills the empty secret rows of environments, globals and collections from what the
     // keyring holds, and notes the secret values as read.
@@ -678,7 +699,8 @@ public:
     void saveExportFile(std::string bytes, const std::string& name, const std::optional<std::string>& message);
     void exportCollectionV3Folder(const std::string& id);
     std::string exportPanelMessage(const TrevixKit::Collection&) const;
-    bool exportCollectionV3(const std::string& id, const std::filesystem::path& destination);
+    // What is pending is saved first (savePending): a repository's kept folder goes out as the model shows it.
+    KelvorPlatform::Task<bool> exportCollectionV3(std::string id, std::filesystem::path destination);
     void chooseCollectionV3Folders();
     void importCollectionV3Folder(const std::vector<std::filesystem::path>& folders);
     void addImported(TrevixKit::ImportedItem);
@@ -755,6 +777,16 @@ private:
     void settleSave();
     void finishSave(SaveJob&);
     std::shared_ptr<SaveJob> m_saveUnderWay;
+    KelvorPlatform::Task<SaveEnd> savePending(std::weak_ptr<bool> alive);
+    // Whether a collection, environment, removal or the history waits for a pass to write it.
+    bool hasPendingWrites() const;
+    // The model's counts of changes to what a pass writes.
+    std::uint64_t savedWrites() const;
+    // The quit's checks before its save: none when the save comes next, else the answer; and
+    // what the save left decides after it.
+    std::optional<bool> quitAnswerBeforeSaving(bool withoutGit);
+    KelvorPlatform::Task<bool> mayQuit(bool withoutGit, std::weak_ptr<bool> alive);
+    bool quitAnswerAfterSaving();
     KelvorPlatform::Task<TrevixKit::ScriptOutput> runScripts(std::vector<std::string> scripts, TrevixKit::ScriptInput input);
     std::vector<std::string> scripts(const TrevixKit::Event::Listen&, const SendDraft&,
                                      const std::optional<TrevixKit::Collection>&) const;
@@ -805,6 +837,15 @@ private:
     std::optional<TrevixKit::Item> v3Item(const PendingEdit::ItemTarget&) const;
     KelvorPlatform::Task<void> runChooseSpaceFolder(std::optional<std::filesystem::path> startingAt, std::weak_ptr<bool> alive);
     KelvorPlatform::Task<void> runLocateSpaceFolder(Space missing, std::weak_ptr<bool> alive);
+    // A switch's save waited for, then the switch going on to the latest space asked for.
+    KelvorPlatform::Task<void> runOpenSpace(std::shared_ptr<TrevixKit::WorkspaceFiles> store, std::weak_ptr<bool> alive);
+    // Whether what the switch's save left lets the old space go (else it has shown why).
+    bool saveLetsSpaceGo();
+    // Steps 4 to 14 of a switch: the old space's watcher, tabs, git and mocks go, the new one is read.
+    void leaveSpaceFor(const Space& target);
+    // The tabs whose unsaved changes the user let go with the switch under way.
+    std::vector<std::weak_ptr<ItemTab>> m_switchDrops;
+    void noteSwitchDrops();
     KelvorPlatform::Task<void> runPrepareSpaceFolder(std::filesystem::path folder, std::optional<Space> changing,
                                                      std::vector<std::string> alsoTicked, std::filesystem::path git,
                                                      std::weak_ptr<bool> alive);

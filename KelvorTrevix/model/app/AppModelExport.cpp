@@ -146,7 +146,7 @@ KelvorPlatform::Task<void> AppModel::runExportCollectionV3Folder(std::string id,
     const std::optional<fs::path> location = co_await panels().save(std::move(request));
     if (auto flag = alive.lock(); !flag || !*flag || !location)
         co_return;
-    exportCollectionV3(id, *location);
+    co_await exportCollectionV3(std::move(id), *location);
 }
 
 std::string AppModel::exportPanelMessage(const Collection& collection) const
@@ -188,12 +188,15 @@ std::string AppModel::exportPanelMessage(const Collection& collection) const
     return joined(sentences, " ");
 }
 
-bool AppModel::exportCollectionV3(const std::string& id, const fs::path& destination)
+KelvorPlatform::Task<bool> AppModel::exportCollectionV3(std::string id, fs::path destination)
 {
-    saveWorkspace(true);
+    const std::weak_ptr<bool> alive = m_alive;
+    co_await savePending(alive);
+    if (const auto flag = alive.lock(); !flag || !*flag)
+        co_return false;
     const auto found = collection(id);
     if (!found)
-        return false;
+        co_return false;
     std::optional<fs::path> keptFolder;
     if (m_repository->isRepository() && m_repository->isV3(id)) {
         if (const auto path = m_repository->path(id))
@@ -203,10 +206,10 @@ bool AppModel::exportCollectionV3(const std::string& id, const fs::path& destina
         CollectionV3::exportCollection(*found, destination, keptFolder, CollectionV3::unfinishedExportsList());
     } catch (const std::exception& error) {
         errorMessage.set(describe(error));
-        return false;
+        co_return false;
     }
     git.get()->showNotice(KelvorPlatform::tr("Exported to %1.", {shownName(Space::shownPath(destination))}));
-    return true;
+    co_return true;
 }
 
 // Import ---------------------------------------------------------------------------------

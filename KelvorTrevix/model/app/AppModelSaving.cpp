@@ -470,6 +470,92 @@ KelvorPlatform::Task<void> AppModel::saveOnStoreThread(std::weak_ptr<bool> alive
     }
 }
 
+bool AppModel::hasPendingWrites() const
+{
+    const auto unfrozen = [this](const std::set<std::string>& marks) {
+        return std::any_of(marks.begin(), marks.end(), [this](const std::string& id) { return !frozen->contains(id); });
+    };
+    return unfrozen(dirtyCollections.get()) || unfrozen(dirtyEnvironments.get()) || !removedCollections->empty()
+        || !removedEnvironments->empty() || historyChanged.get() || !m_unstoredMessages.empty();
+}
+
+bool AppModel::saveMustWait() const
+{
+    if (m_saveUnderWay && !m_saveUnderWay->applied)
+        return true;
+    // A paused space keeps its edits in the local folder, one being read writes nothing.
+    return !filesPaused.get() && !readingSpace.get() && hasPendingWrites();
+}
+
+std::uint64_t AppModel::savedWrites() const
+{
+    return collections.writes() + environments.writes() + globals.writes() + history.writes();
+}
+
+KelvorPlatform::Task<AppModel::SaveEnd> AppModel::savePending()
+{
+    return savePending(m_alive);
+}
+
+namespace {
+
+// Passes one after another while edits come in during each; what is still left then is
+// written on the window's thread, so that nothing stays behind an endless stream of edits.
+constexpr int pendingPasses = 6;
+
+} // namespace
+
+KelvorPlatform::Task<AppModel::SaveEnd> AppModel::savePending(std::weak_ptr<bool> alive)
+{
+    const auto living = [&alive] {
+        const auto flag = alive.lock();
+        return flag && *flag;
+    };
+    if (!living())
+        co_return SaveEnd::gone;   // started from the executor's queue after the model had gone
+    const std::shared_ptr<WorkspaceFiles> store = files.get();
+    for (int pass = 0;; ++pass) {
+        if (!saveMustWait() || pass == pendingPasses) {
+            // Nothing for the store's thread (or edits that kept coming): written here at once.
+            if (pass == 0 || hasPendingWrites())
+                saveWorkspace(true);
+            break;
+        }
+        const auto busy = m_storeActivity.begin(StoreWork::saving);
+        KelvorPlatform::Turns::Turn turn;
+        try {
+            turn = co_await m_storeTurns.take();
+        } catch (const KelvorPlatform::AbandonedError&) {
+            co_return SaveEnd::gone;   // the model is going away
+        }
+        if (!living() || files.get() != store)
+            co_return SaveEnd::gone;
+        storeComposedMessages();
+        if (!hasPendingWrites())
+            break;   // the pass it waited for wrote it all
+        const std::uint64_t before = savedWrites();
+        if (filesPaused.get() || readingSpace.get() || files.get()->isRepository()) {
+            co_await saveInTwoSteps();
+            if (!living())
+                co_return SaveEnd::gone;
+            break;
+        }
+        co_await saveOnStoreThread(alive);
+        if (!living())
+            co_return SaveEnd::gone;
+        turn.end();
+        // What the pass couldn't write (refused, frozen, waiting for the keyring) stays marked;
+        // only edits made while it wrote are worth another pass.
+        if (savedWrites() == before)
+            break;
+    }
+    if (!living() || files.get() != store)
+        co_return SaveEnd::gone;
+    if (!diskQuestions->empty())
+        co_return SaveEnd::asked;
+    co_return m_lastSaveFailed ? SaveEnd::failed : SaveEnd::written;
+}
+
 void AppModel::settleSave()
 {
     const std::shared_ptr<SaveJob> job = m_saveUnderWay;

@@ -70,7 +70,13 @@ void AppModel::keepSecretsOfPersonalSpace(const Space& target, WorkspaceFiles& s
 
 void AppModel::switchSpace(const Space& target)
 {
-    if (target == space.get())
+    if (target == space.get()) {
+        // Back to the open space while a switch saves it: the switch is given up, the save ends.
+        switchingTo.set(std::nullopt);
+        m_switchDrops.clear();
+        return;
+    }
+    if (target == switchingTo.get())
         return;
     if (target.isMissing()) {
         missingSpace.set(target);
@@ -112,17 +118,91 @@ void AppModel::openSpace(const Space& target, bool saving)
     // 2. Live connections end, so their endings are in what the save writes.
     endAllConnections();
     // 3. What is pending is written to the old space. Unsaved work is never dropped by a switch:
-    // what the save leaves unwritten keeps the old space open. Only a newer-format close goes on.
-    saveWorkspace(true);
-    if (!m_refusingNewerFormat) {
-        if (!diskQuestions->empty()) {
-            if (!diskQuestion.get())
-                diskQuestion.set(diskQuestions->front());
-            return;
-        }
-        if (m_lastSaveFailed || !frozen->empty())
-            return;   // the save has shown why
+    // what the save leaves unwritten keeps the old space open. Only a newer-format close goes on,
+    // at once, whatever switch was under way.
+    if (m_refusingNewerFormat) {
+        switchingTo.set(std::nullopt);
+        m_switchDrops.clear();
+        saveWorkspace(true);
+        leaveSpaceFor(target);
+        return;
     }
+    // A switch whose save is under way goes on to the latest space asked for, once.
+    if (switchingTo.get()) {
+        noteSwitchDrops();
+        switchingTo.set(target);
+        return;
+    }
+    if (!saveMustWait()) {
+        saveWorkspace(true);
+        if (saveLetsSpaceGo())
+            leaveSpaceFor(target);
+        return;
+    }
+    // The save runs on the store's thread; the window answers meanwhile.
+    m_switchDrops.clear();
+    noteSwitchDrops();
+    switchingTo.set(target);
+    KelvorPlatform::spawn(executor(), runOpenSpace(files.get(), m_alive));
+}
+
+void AppModel::noteSwitchDrops()
+{
+    for (const auto& tab : tabs.get()) {
+        const auto& item = tab.itemTab();
+        if (item && item->isDirty() && item->collectionID().get())
+            m_switchDrops.push_back(item);
+    }
+}
+
+bool AppModel::saveLetsSpaceGo()
+{
+    if (!diskQuestions->empty()) {
+        if (!diskQuestion.get())
+            diskQuestion.set(diskQuestions->front());
+        return false;
+    }
+    return !m_lastSaveFailed && frozen->empty();   // else the save has shown why
+}
+
+KelvorPlatform::Task<void> AppModel::runOpenSpace(std::shared_ptr<WorkspaceFiles> store, std::weak_ptr<bool> alive)
+{
+    if (const auto flag = alive.lock(); !flag || !*flag)
+        co_return;   // started from the executor's queue after the model had gone
+    try {
+        co_await savePending(alive);
+    } catch (const KelvorPlatform::CancellationError&) {
+    }
+    const auto flag = alive.lock();
+    if (!flag || !*flag)
+        co_return;
+    const std::optional<Space> target = switchingTo.get();
+    switchingTo.set(std::nullopt);
+    const std::vector<std::weak_ptr<ItemTab>> drops = std::exchange(m_switchDrops, {});
+    if (!target || files.get() != store || *target == space.get())
+        co_return;   // given up, or another space was opened meanwhile
+    if (!saveLetsSpaceGo())
+        co_return;
+    // What came while it saved holds the switch back as it would have held it then.
+    if (const auto operation = git.get()->operation(); operation && *operation != GitLink::Operation::fetch) {
+        errorMessage.set(KelvorPlatform::tr("Git is still working in this space. Switch when it has finished."));
+        co_return;
+    }
+    for (const auto& tab : tabs.get()) {
+        const auto& item = tab.itemTab();
+        if (!item || !item->isDirty() || !item->collectionID().get())
+            continue;
+        const bool letGo = std::any_of(drops.begin(), drops.end(), [&](const std::weak_ptr<ItemTab>& dropped) { return dropped.lock() == item; });
+        if (!letGo) {
+            switchTarget.set(*target);   // asked again: its changes came after the answer
+            co_return;
+        }
+    }
+    leaveSpaceFor(*target);
+}
+
+void AppModel::leaveSpaceFor(const Space& target)
+{
     if (saveTask.get())
         saveTask->value().cancel();
     // 4. No watcher runs until the new space is loaded.

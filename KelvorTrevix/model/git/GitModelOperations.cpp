@@ -35,14 +35,16 @@ Task<void> GitModel::perform(Operation requested, bool interactive, Work work)
     // local folder (KeptEdits.h). A pull or push spends most of its time waiting on the server,
     // where edits are saved as usual; the pull pauses saving around its merge only.
     const bool pausesFiles = requested != Operation::fetch && requested != Operation::pull && requested != Operation::push;
-    if (requested != Operation::fetch)
-        m_app->saveWorkspace(true);
-    if (pausesFiles)
-        m_app->filesPaused.set(true);
     const std::int64_t failuresBefore = m_failuresNoted;
     bool cancelled = false;
     bool failed = false;
     try {
+        // The save runs on the store's thread; the window goes on meanwhile, and a Cancel then
+        // stops the step before git runs.
+        if (requested != Operation::fetch)
+            co_await m_app->savePending();
+        if (pausesFiles && m_app)
+            m_app->filesPaused.set(true);
         co_await work(copy);
     } catch (const CancellationError&) {
         cancelled = true;

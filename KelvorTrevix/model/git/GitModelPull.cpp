@@ -281,8 +281,9 @@ Task<bool> GitModel::performPull(GitRepository repo)
     // for it among the kept edits of the local folder.
     const bool wasPaused = m_app && m_app->filesPaused.get();
     if (m_app && !wasPaused) {
-        m_app->saveWorkspace(true);
-        m_app->filesPaused.set(true);
+        co_await m_app->savePending();
+        if (m_app)
+            m_app->filesPaused.set(true);
     }
     auto resume = [this, wasPaused] {
         if (m_app && !wasPaused)

@@ -183,10 +183,11 @@ void Stage::advance(KelvorPlatform::Duration duration)
 void Stage::settle()
 {
     ui::settle();
-    // A space being read comes back from the worker pool: posted work still to come.
+    // A switch's save comes back from the store's thread and a space being read from the
+    // worker pool: posted work still to come.
     QElapsedTimer waited;
     waited.start();
-    while (m_model && m_model->readingSpace.get() && waited.elapsed() < 30000) {
+    while (m_model && (m_model->switchingTo.get() || m_model->readingSpace.get()) && waited.elapsed() < 30000) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
         ui::settle();
     }

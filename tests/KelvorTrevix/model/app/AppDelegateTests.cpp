@@ -106,7 +106,13 @@ struct Shell {
         KelvorPlatform::setLogSink({});
     }
     AppModel& model() { return harness.model(); }
-    void run() { harness.executor.runUntilIdle(); }
+    // Runs the window's thread, and waits for what it left to the store's thread (a quit's save).
+    void run()
+    {
+        harness.executor.runUntilIdle();
+        harness.executor.runUntil([this] { return !model().storeBusy(); });
+        harness.executor.runUntilIdle();
+    }
     bool logs(std::string_view line) const { return std::find(logged.begin(), logged.end(), "[app] " + std::string(line)) != logged.end(); }
 
     std::shared_ptr<ConnectionTab> connect(const std::string& itemID)

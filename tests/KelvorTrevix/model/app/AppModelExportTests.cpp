@@ -188,7 +188,7 @@ TEST(AppModelExport, TheV3FolderPanel)
 
     // The export's own failure goes to the alert, with no notice.
     const std::size_t notices = exports.harness.git->notices.size();
-    EXPECT_FALSE(model.exportCollectionV3("c-shop", home / "exports" / "Shop"));
+    EXPECT_FALSE(KelvorPlatform::runToCompletion(exports.harness.executor, model.exportCollectionV3("c-shop", home / "exports" / "Shop")));
     EXPECT_TRUE(model.errorMessage.get());
     EXPECT_EQ(exports.harness.git->notices.size(), notices);
 }
@@ -210,7 +210,7 @@ TEST(AppModelExport, WhatAKilledExportLeftOutsideAnySpaceGoesAtTheNextStart)
     EXPECT_TRUE(fs::exists(home / "exports"));
 
     // An export that ends leaves nothing listed.
-    ASSERT_TRUE(model.exportCollectionV3("c-shop", home / "exports" / "Shop"));
+    ASSERT_TRUE(KelvorPlatform::runToCompletion(exports.harness.executor, model.exportCollectionV3("c-shop", home / "exports" / "Shop")));
     EXPECT_TRUE(fs::exists(home / "exports/Shop/.resources/definition.yaml"));
     EXPECT_FALSE(fs::exists(list));
 }

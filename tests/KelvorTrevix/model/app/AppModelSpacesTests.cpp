@@ -267,8 +267,10 @@ TEST(AppModelSpaces, WorkTheSaveCouldNotWriteKeepsTheSpaceOpen)
     const Space team = spaces.teamSpace("team");
     conflictOnDisk(spaces.harness, model);
 
-    // The window's "Don't Save" answer opens without the switch's checks.
+    // The window's "Don't Save" answer opens without the switch's checks; its save runs on the
+    // store's thread first.
     model.openSpace(team, false);
+    spaces.run();
     EXPECT_EQ(model.space->id, "personal");
     ASSERT_TRUE(model.diskQuestion.get());
     EXPECT_TRUE(model.frozen->contains("c-users"));

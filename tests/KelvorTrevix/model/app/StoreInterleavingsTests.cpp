@@ -1,6 +1,6 @@
 // The store's jobs interleaved at random over a real space and a real store thread: edits,
 // renames (one collection's files written without order numbers), moves, saves of both kinds, outside writes and rereads, copies and imports of a
-// large collection, with the store's thread held at random points. Whenever it all settles,
+// large collection, switches to another space and back, with the store's thread held at random points. Whenever it all settles,
 // the disk reads back as the model shows it (content and order), every edit is there, nothing
 // asked about the user's own writes, and no staging folder is left.
 #include "../support/ModelFixtures.h"
@@ -90,6 +90,13 @@ public:
         m_harness.seed(smallCollection("c-c", "Charlie", "c"));
         m_harness.seed(smallCollection("c-out", "Outside", "o"));
         m_harness.seed(largeCollection("c-large", "Large", "l"));
+        // Another space to switch to, on the same memory keyring.
+        m_harness.tweak = [secrets = m_harness.secrets](AppModel::Services& services) {
+            services.makeFiles = [secrets](const Space& space) { return std::make_shared<WorkspaceFiles>(space.path, space.dataFolder(), secrets); };
+        };
+        const fs::path elsewhere = m_harness.home.folder("Elsewhere");
+        WorkspaceFiles::createSpace(elsewhere);
+        m_elsewhere = Space::addTeamSpace(elsewhere, std::nullopt, m_harness.home.defaults());
         m_model = &m_harness.start();
         for (const auto& collection : m_model->collections.get())
             for (const auto& item : collection.items)
@@ -182,6 +189,9 @@ public:
                 EXPECT_FALSE(id.empty());
             break;
         }
+        case 12:
+            switchAwayAndBack();
+            break;
         default:
             break;
         }
@@ -234,6 +244,24 @@ public:
     }
 
 private:
+    // To another space and back, once every copy and import is in: the switch's save may wait
+    // for the store's thread (held, or at work), and the way back may come before it is in,
+    // which gives the switch up. Back, the space is read again from what the switch saved.
+    void switchAwayAndBack()
+    {
+        AppModel& model = *m_model;
+        if (model.collections->size() != 5u + m_copies + m_imports)
+            return;
+        model.switchSpace(m_elsewhere);
+        if (pick(2))
+            m_harness.executor.runUntilIdle();
+        if (pick(2))
+            edit();   // lands only while the switch is still saving
+        model.switchSpace(Space::personal());
+        m_harness.waitForSpace();
+        EXPECT_EQ(model.space->id, Space::personalID);
+    }
+
     // An edit, as often as not of the request edited last (one keeps typing into a request).
     void edit()
     {
@@ -277,6 +305,7 @@ private:
     std::unique_ptr<StoreThreadHeld> m_hold;
     std::map<std::string, std::string> m_urls;
     std::pair<std::string, std::string> m_lastEdited;
+    Space m_elsewhere;
     int m_count = 0, m_copies = 0, m_imports = 0, m_quiet = 0;
 };
 

@@ -1,8 +1,14 @@
 // The store's jobs on its own thread, through the model's real paths: what they write is read
 // back from disk as the model shows it, what the window's thread wrote meanwhile stays the
-// store's own, and the window's reads of the store answer while a job works.
+// store's own, and the window's reads of the store answer while a job works. The saves a quit,
+// a switch and an export wait for run there too, the window going on meanwhile.
 #include "../support/ModelFixtures.h"
 #include "../support/StoreGate.h"
+#include "../support/StoreThreadHeld.h"
+
+#include <KelvorTrevix/model/app/AppDelegate.h>
+#include <KelvorTrevix/model/request/RequestTab.h>
+#include <KelvorTrevix/model/shell/TipPrompt.h>
 
 #include <TrevixKit/importing/ImportedItem.h>
 #include <gtest/gtest.h>
@@ -277,6 +283,194 @@ TEST(StoreThreadImport, ALargeImportIsPlacedOnACopyWhileTheWindowReadsTheStore)
     EXPECT_EQ(requests(*big), 2500u);
     EXPECT_TRUE(model.files.get()->fileURL("r7"));
     EXPECT_FALSE(stagingLeft(harness.space.path));
+}
+
+std::string userName(const std::string& file)
+{
+    const auto at = file.find("\"name\"");
+    return at == std::string::npos ? std::string() : file.substr(at, file.find(',', at) - at);
+}
+
+// What the user wrote is on disk as the model shows it, and nothing asked about it.
+void expectSavedWithoutAQuestion(ModelHarness& harness, const std::string& name)
+{
+    AppModel& model = harness.model();
+    EXPECT_NE(harness.read(harness.pathOf("get-user")).find(name), std::string::npos) << userName(harness.read(harness.pathOf("get-user")));
+    EXPECT_TRUE(model.dirtyCollections->empty());
+    EXPECT_TRUE(model.diskQuestions->empty());
+    EXPECT_FALSE(model.diskQuestion.get());
+    EXPECT_FALSE(model.quitQuestion.get());
+    EXPECT_FALSE(model.errorMessage.get()) << *model.errorMessage.get();
+}
+
+// The quit's save runs on the store's thread, whether an edit waits for its pass or a delayed
+// pass was already handed there: held, nothing is written by the window's thread and the quit
+// waits, while the window reads the store and takes an edit, and a second quit is the same
+// quit; once let go, both edits are on disk, the process ends once, and nothing was asked.
+TEST(StoreThreadQuit, TheQuitsSaveRunsOnTheStoresThreadWhileTheWindowGoesOn)
+{
+    for (const bool passUnderWay : {false, true}) {
+        SCOPED_TRACE(passUnderWay ? "a delayed pass under way" : "an edit waiting for its pass");
+        ModelHarness harness;
+        harness.seed(users());
+        AppModel& model = harness.start();
+        TipPrompt tips(harness.home.defaults(), "1.0", TipPrompt::Hooks {[](auto) {}, [](const std::string&) {}, [] {}});
+        std::vector<int> exits;
+        AppDelegate delegate(model, tips, AppDelegate::Hooks {.exit = [&exits](int status) { exits.push_back(status); }});
+
+        renameUser(model, "Mine");
+        auto hold = std::make_unique<StoreThreadHeld>(model);
+        if (passUnderWay) {
+            harness.executor.advance(AppModel::saveDelay);   // its job waits behind the hold
+            harness.executor.runUntilIdle();
+        }
+        delegate.requestQuit(QuitSource::windowClose);
+        harness.executor.runUntilIdle();
+        EXPECT_TRUE(exits.empty());
+        EXPECT_EQ(harness.read(harness.pathOf("get-user")).find("Mine"), std::string::npos) << "saved by the window's thread";
+        const auto answer = model.files.get()->fileURLUnlessBusy("get-user");
+        EXPECT_TRUE(answer && *answer) << "the window's read of the store waited";
+        renameUser(model, "Mine later");
+        EXPECT_EQ(model.collection(std::string("c-users"))->items.front().name, "Mine later");
+        delegate.requestQuit(QuitSource::menu);
+        harness.executor.runUntilIdle();
+        EXPECT_TRUE(exits.empty());
+
+        hold.reset();
+        ASSERT_TRUE(harness.executor.runUntil([&] { return !exits.empty(); }));
+        harness.executor.runUntilIdle();
+        EXPECT_EQ(exits, std::vector<int> {0});
+        expectSavedWithoutAQuestion(harness, "Mine later");
+        const auto read = readBack(harness);
+        const Collection* found = loaded(read, "c-users");
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->items.front().name, "Mine later");
+    }
+}
+
+// The session's end can't wait for the quit's save: a logout asked while it runs decides the
+// quit at once, what is left saved then, and the process ends once, with nothing asked.
+TEST(StoreThreadQuit, ALogoutWhileTheQuitSavesIsDecidedAtOnceAndEndsOnce)
+{
+    ModelHarness harness;
+    harness.seed(users());
+    AppModel& model = harness.start();
+    TipPrompt tips(harness.home.defaults(), "1.0", TipPrompt::Hooks {[](auto) {}, [](const std::string&) {}, [] {}});
+    std::vector<int> exits;
+    AppDelegate delegate(model, tips, AppDelegate::Hooks {.exit = [&exits](int status) { exits.push_back(status); }});
+
+    renameUser(model, "Mine");
+    auto hold = std::make_unique<StoreThreadHeld>(model);
+    delegate.requestQuit(QuitSource::windowClose);
+    harness.executor.runUntilIdle();
+    ASSERT_TRUE(exits.empty());
+    renameUser(model, "Mine later");
+    EXPECT_FALSE(delegate.holdsSessionEnd()) << "the logout goes on";
+    harness.executor.runUntilIdle();
+    EXPECT_EQ(exits, std::vector<int> {0});
+    EXPECT_NE(harness.read(harness.pathOf("get-user")).find("Mine later"), std::string::npos);
+
+    hold.reset();
+    KelvorPlatform::waitForWorkerJobs(30s);
+    ASSERT_TRUE(harness.executor.runUntil([&] { return !model.storeBusy(); }));
+    harness.executor.runUntilIdle();
+    EXPECT_EQ(exits, std::vector<int> {0}) << "ended once";
+    expectSavedWithoutAQuestion(harness, "Mine later");
+}
+
+// A switch's save runs on the store's thread: held, nothing is written by the window's thread
+// and the space stays open, taking an edit; what the window asks meanwhile decides where the
+// switch goes once the save is in: to the latest space asked for, nowhere when the open space
+// is asked for again, and nowhere with a question when a tab of a saved item was edited. The
+// old space's files hold every edit, and nothing was asked about them.
+TEST(StoreThreadSwitch, TheSwitchsSaveRunsOnTheStoresThreadAndWhatCameMeanwhileDecides)
+{
+    struct Case {
+        const char* what;
+        std::function<void(AppModel&, const Space& team, const Space& other)> meanwhile;
+        bool toOther, stays, asks;
+    };
+    const Case cases[] = {
+        {"nothing", [](AppModel&, const Space&, const Space&) {}, false, false, false},
+        {"another space asked for", [](AppModel& model, const Space&, const Space& other) { model.switchSpace(other); }, true, false, false},
+        {"the open space asked for again", [](AppModel& model, const Space&, const Space&) { model.switchSpace(Space::personal()); }, false, true, false},
+        {"a saved item's tab edited",
+         [](AppModel& model, const Space&, const Space&) {
+             model.openItem("get-user", "c-users");
+             model.tabs->back().itemTab()->name().set("Edited in its tab");
+         },
+         false, true, true},
+    };
+    for (const auto& [what, meanwhile, toOther, stays, asks] : cases) {
+        SCOPED_TRACE(what);
+        ModelHarness harness;
+        harness.tweak = [&harness](AppModel::Services& services) {
+            auto secrets = harness.secrets;
+            services.makeFiles = [secrets](const Space& space) { return std::make_shared<WorkspaceFiles>(space.path, space.dataFolder(), secrets); };
+        };
+        harness.seed(users());
+        const auto teamSpace = [&harness](const std::string& name) {
+            const fs::path folder = harness.home.folder(name);
+            WorkspaceFiles::createSpace(folder);
+            return Space::addTeamSpace(folder, std::nullopt, harness.home.defaults());
+        };
+        const Space team = teamSpace("Team");
+        const Space other = teamSpace("Other");
+        AppModel& model = harness.start();
+        const std::size_t opened = harness.git->opened.size();
+
+        renameUser(model, "Mine");
+        auto hold = std::make_unique<StoreThreadHeld>(model);
+        model.switchSpace(team);
+        harness.executor.runUntilIdle();
+        EXPECT_EQ(model.space->id, Space::personalID);
+        EXPECT_EQ(harness.read(harness.pathOf("get-user")).find("Mine"), std::string::npos) << "saved by the window's thread";
+        renameUser(model, "Mine later");
+        EXPECT_EQ(model.collection(std::string("c-users"))->items.front().name, "Mine later");
+        meanwhile(model, team, other);
+        harness.executor.runUntilIdle();
+        EXPECT_EQ(model.space->id, Space::personalID);
+
+        hold.reset();
+        ASSERT_TRUE(harness.executor.runUntil([&] { return !model.switchingTo.get() && !model.storeBusy(); }));
+        harness.waitForSpace();
+        const Space expected = stays ? Space::personal() : toOther ? other : team;
+        EXPECT_EQ(model.space->id, expected.id);
+        EXPECT_EQ(std::vector<std::string>(harness.git->opened.begin() + static_cast<std::ptrdiff_t>(opened), harness.git->opened.end()),
+                  stays ? std::vector<std::string> {} : std::vector<std::string> {expected.id})
+            << "opened once, and only the space it went to";
+        EXPECT_EQ(model.switchTarget.get(), asks ? std::optional<Space>(team) : std::nullopt);
+        EXPECT_NE(harness.read(harness.pathOf("get-user")).find("Mine later"), std::string::npos);
+        EXPECT_TRUE(model.diskQuestions->empty());
+        EXPECT_FALSE(model.errorMessage.get());
+        if (stays)
+            expectSavedWithoutAQuestion(harness, "Mine later");
+    }
+}
+
+// A Collection v3 export saves what is pending first, on the store's thread: held, nothing is
+// written by the window's thread and nothing exported yet; once let go, the space's file holds
+// the edit and the export is made.
+TEST(StoreThreadExport, TheExportsSaveRunsOnTheStoresThread)
+{
+    ModelHarness harness;
+    harness.seed(users());
+    AppModel& model = harness.start();
+    const fs::path destination = harness.home.folder("exports") / "Users";
+    renameUser(model, "Mine");
+    auto exported = std::make_shared<std::optional<bool>>();
+    {
+        StoreThreadHeld hold(model);
+        KelvorPlatform::spawn(harness.executor, model.exportCollectionV3("c-users", destination),
+                              [exported](KelvorPlatform::Outcome<bool> outcome) { *exported = outcome.get(); });
+        harness.executor.runUntilIdle();
+        EXPECT_FALSE(exported->has_value());
+        EXPECT_EQ(harness.read(harness.pathOf("get-user")).find("Mine"), std::string::npos) << "saved by the window's thread";
+    }
+    ASSERT_TRUE(harness.executor.runUntil([&] { return exported->has_value(); }));
+    EXPECT_TRUE(**exported);
+    expectSavedWithoutAQuestion(harness, "Mine");
+    EXPECT_TRUE(fs::exists(destination / ".resources/definition.yaml"));
 }
 
 } // namespace StoreThreadTesting

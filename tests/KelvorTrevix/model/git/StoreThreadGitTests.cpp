@@ -1,5 +1,6 @@
 // The whole reread git's end asks for (an in-app pull here) runs on the store's thread: the
 // window's thread shows the space as it was until the result is in, then takes it in whole.
+// The saves git makes before it changes the files run there too, the window going on meanwhile.
 #include "../support/GitModelFixture.h"
 #include "../support/StoreThreadHeld.h"
 
@@ -51,6 +52,56 @@ TEST(StoreThreadGit, APullsRereadRunsOnTheStoresThread)
     EXPECT_TRUE(model.diskQuestions->empty());
     EXPECT_FALSE(model.errorMessage.get());
     EXPECT_EQ(harness.run(harness.folder, {"status", "--porcelain"}), "");
+}
+
+void setURL(AppModel& model, const std::string& id, const std::string& url)
+{
+    model.changeCollection("c1", [&](TrevixKit::Collection& c) { c.updateItem(id, [&](TrevixKit::Item& item) { item.request->url = TrevixKit::RequestURL(url); }); });
+}
+
+// A pull with an edit not yet saved: held on the store's thread, the save writes nothing from the
+// window's thread and the pull waits for it, while an edit is taken meanwhile; once let go, both
+// edits are on disk before the merge, the pull goes on, and nothing asks about them.
+TEST(StoreThreadGitSave, APullsSaveRunsOnTheStoresThreadWhileTheWindowGoesOn)
+{
+    GitHarness harness;
+    GitModel& git = harness.startAndRead();
+    ASSERT_TRUE(harness.settle());
+    AppModel& model = harness.model();
+    const std::string pulled = harness.pathOf("r2");
+    std::string text = harness.read(harness.teammate / pulled);
+    const auto at = text.find("https://example.test/");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, std::string("https://example.test/").size(), "https://pulled.test/");
+    harness.write(harness.teammate / pulled, text);
+    harness.run(harness.teammate, {"commit", "-q", "-a", "-m", "Pulled host"});
+    harness.run(harness.teammate, {"push", "-q"});
+    KelvorPlatform::runToCompletion(harness.executor, git.refresh(false));
+    ASSERT_TRUE(harness.settle());
+
+    setURL(model, "r1", "https://mine.test/");
+    {
+        StoreThreadHeld hold(model);
+        KelvorPlatform::spawn(harness.executor, git.pull());
+        harness.executor.runUntilIdle();
+        EXPECT_EQ(git.operation.get(), GitLink::Operation::pull);
+        EXPECT_EQ(harness.read(harness.folder / harness.pathOf("r1")).find("mine.test"), std::string::npos)
+            << "saved by the window's thread";
+        EXPECT_EQ(harness.read(harness.folder / pulled).find("pulled.test"), std::string::npos) << "pulled before the save";
+        setURL(model, "r3", "https://later.test/");
+        EXPECT_EQ(urlIn(model, "r3"), "https://later.test/");
+    }
+    ASSERT_TRUE(harness.waitFor([&] { return urlIn(model, "r2").find("pulled.test") != std::string::npos; }));
+    ASSERT_TRUE(harness.settle());
+    EXPECT_NE(harness.read(harness.folder / harness.pathOf("r1")).find("mine.test"), std::string::npos);
+    EXPECT_NE(harness.read(harness.folder / harness.pathOf("r3")).find("later.test"), std::string::npos);
+    EXPECT_NE(harness.read(harness.folder / pulled).find("pulled.test"), std::string::npos);
+    EXPECT_EQ(urlIn(model, "r1"), "https://mine.test/");
+    EXPECT_TRUE(model.unsavedNames().empty());
+    EXPECT_TRUE(model.diskQuestions->empty());
+    EXPECT_FALSE(model.diskQuestion.get());
+    EXPECT_FALSE(model.errorMessage.get());
+    EXPECT_FALSE(git.lastFailure.get());
 }
 
 } // namespace StoreThreadGitTesting

@@ -91,7 +91,7 @@ void ModelHarness::end()
 
 void ModelHarness::waitForSpace()
 {
-    executor.runUntil([this] { return !m_model || !m_model->readingSpace.get(); }, std::chrono::seconds(30));
+    executor.runUntil([this] { return !m_model || (!m_model->switchingTo.get() && !m_model->readingSpace.get()); }, std::chrono::seconds(30));
     executor.runUntilIdle();
 }
 

@@ -81,7 +81,8 @@ public:
     void write(const std::string& relative, const std::string& text) const;
     // Lets virtual time pass, running what falls due, and waits for the store's work it started.
     void advance(std::chrono::milliseconds);
-    // Runs posted work until the space being opened is read (on the worker pool) and in the model.
+    // Runs posted work until a switch's save is in and the space being opened is read (on the
+    // worker pool) and in the model.
     void waitForSpace();
 
     AppHome home;
