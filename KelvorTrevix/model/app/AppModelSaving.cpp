@@ -536,9 +536,12 @@ void AppModel::finishSave(SaveJob& job)
 
 void AppModel::endSavePass(bool rereadAndRetry, const std::optional<std::string>& failed, const std::vector<SecretsWait>& waiting)
 {
-    if (rereadAndRetry) {
+    if (rereadAndRetry && m_retryAtOnce) {
+        // Its caller decides from what was written when the save returns: read here, at once.
         reloadFromDisk(true);
         saveWorkspace(false);
+    } else if (rereadAndRetry) {
+        KelvorPlatform::spawn(executor(), rereadAndSaveAgain(m_alive));
     } else {
         m_lastSaveFailed = failed.has_value();
         if (failed)
@@ -553,6 +556,11 @@ void AppModel::endSavePass(bool rereadAndRetry, const std::optional<std::string>
 
 void AppModel::saveWorkspace(bool retry)
 {
+    struct AtOnce {
+        bool& flag;
+        bool was;
+        ~AtOnce() { flag = was; }
+    } atOnce {m_retryAtOnce, std::exchange(m_retryAtOnce, true)};
     settleSave();   // a pass on the store's thread ends first: one writer at a time
     saveWorkspace(retry, nullptr);
 }
