@@ -1,5 +1,5 @@
 // The whole rereads whose callers go on with their result (a save's retry, files chosen or
-// brought into a repository space) run on the store's thread: while it is held the window's
+// brought into a repository space), and a repository space's rereads, run on the store's thread: while it is held the window's
 // thread goes on (an edit is taken, the store answers a read) and shows the space as it was;
 // once released the result is in, the caller's next step is done, and the disk reads back as
 // the model shows it, with nothing asked about the user's own writes.
@@ -196,16 +196,20 @@ struct ChosenRepository {
     }
 };
 
-// Files chosen for the open repository space, and a Collection v3 folder brought into it, are
-// read on the store's thread, the space keeping its choice; once in, what follows is done.
-TEST(StoreThreadReread, FilesChosenOrBroughtInAreReadOnTheStoresThread)
+// Files chosen for the open repository space, a Collection v3 folder brought into it, and a
+// chosen file changed outside are read on the store's thread, on a copy that keeps the space's
+// choice; once in, what follows is done.
+TEST(StoreThreadReread, ARepositorySpacesFilesAreReadOnTheStoresThread)
 {
     if (!TrevixKit::GitTool::findExecutable())
         GTEST_SKIP() << "no git";
+    using Collections = std::vector<Collection>;
+    const auto holds = [](const char* name) { return [name](const Collections& list) { return named(list, name) != nullptr; }; };
     struct Case {
         const char* what;
         std::function<void(ChosenRepository&, AppModel&)> act;
-        const char* arrives;
+        std::function<bool(const Collections&)> arrived;
+        std::size_t chosen;
     };
     const Case cases[] = {
         {"a file chosen",
@@ -214,11 +218,23 @@ TEST(StoreThreadReread, FilesChosenOrBroughtInAreReadOnTheStoresThread)
                                                             {"api/users.json", TrevixKit::FoundFile::Kind::collection, "Users"}};
              model.addTeamSpace(ChooseFilesRequest {repository.top, found, {"api/orders.json", "api/users.json"}, model.space.get()});
          },
-         "Users"},
+         holds("Users"), 2},
         {"a Collection v3 folder brought in",
-         [](ChosenRepository& repository, AppModel& model) { model.importCollectionV3Folder({repository.outside}); }, "Shop"},
+         [](ChosenRepository& repository, AppModel& model) { model.importCollectionV3Folder({repository.outside}); }, holds("Shop"), 2},
+        {"a chosen file changed outside",
+         [](ChosenRepository& repository, AppModel& model) {
+             std::string text = ordersJSON;
+             text.replace(text.find("/orders\""), 8, "/orders?page=2\"");
+             repository.harness.home.write(repository.top / "api/orders.json", text);
+             model.rereadChangedFiles();   // as the watcher does
+         },
+         [](const Collections& list) {
+             return !list.empty() && !list.front().items.empty() && list.front().items.front().request
+                 && list.front().items.front().request->url.raw.ends_with("page=2");
+         },
+         1},
     };
-    for (const auto& [what, act, arrives] : cases) {
+    for (const auto& [what, act, arrived, chosen] : cases) {
         SCOPED_TRACE(what);
         ChosenRepository repository;
         AppModel& model = repository.start();
@@ -229,31 +245,34 @@ TEST(StoreThreadReread, FilesChosenOrBroughtInAreReadOnTheStoresThread)
             StoreThreadHeld hold(model);
             act(repository, model);
             repository.harness.executor.runUntilIdle();
-            EXPECT_FALSE(named(model.collections.get(), arrives)) << "read on the window's thread";
+            EXPECT_FALSE(arrived(model.collections.get())) << "read on the window's thread";
             ASSERT_TRUE(model.space->files);
-            EXPECT_EQ(model.space->files->size(), 2u) << "the choice is the space's at once";
+            EXPECT_EQ(model.space->files->size(), chosen) << "the choice is the space's at once";
             model.changeCollection(orders, [](Collection& c) { c.name = "Orders Renamed"; });
             EXPECT_TRUE(model.files.get()->fileURLUnlessBusy(orders));
         }
-        ASSERT_TRUE(settle(repository.harness, [&] { return named(model.collections.get(), arrives) != nullptr; }));
+        ASSERT_TRUE(settle(repository.harness, [&] { return arrived(model.collections.get()); }));
         repository.harness.advance(AppModel::saveDelay);
         ASSERT_TRUE(settle(repository.harness, [&] { return model.dirtyCollections->empty(); }));
 
         expectNothingAsked(model);
-        const Collection* brought = named(model.collections.get(), arrives);
-        ASSERT_TRUE(brought);
-        if (std::string(arrives) == "Shop") {
-            EXPECT_TRUE(model.expanded->contains(brought->id));
+        ASSERT_TRUE(arrived(model.collections.get()));
+        if (const Collection* shop = named(model.collections.get(), "Shop")) {
+            EXPECT_TRUE(model.expanded->contains(shop->id));
             EXPECT_EQ(model.sidebarSection.get(), SidebarSection::collections);
         }
         ASSERT_TRUE(model.space->files);
-        EXPECT_EQ(model.space->files->size(), 2u);
+        EXPECT_EQ(model.space->files->size(), chosen);
         EXPECT_EQ(model.files.get()->chosen(), *model.space->files);
         const auto read = onDisk(repository.top, repository.team.dataFolder(), model.space->files);
-        ASSERT_EQ(read.size(), 2u);
-        ASSERT_TRUE(named(read, "Orders Renamed"));
-        ASSERT_TRUE(named(read, arrives));
-        EXPECT_EQ(requests(*named(read, arrives)), requests(*brought));
+        ASSERT_EQ(read.size(), chosen);
+        EXPECT_TRUE(named(read, "Orders Renamed"));
+        EXPECT_TRUE(arrived(read));
+        for (const auto& collection : model.collections.get()) {
+            const Collection* back = named(read, collection.name.c_str());
+            ASSERT_TRUE(back) << collection.name;
+            EXPECT_EQ(requests(*back), requests(collection));
+        }
     }
 }
 
