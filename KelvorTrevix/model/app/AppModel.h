@@ -486,9 +486,10 @@ public:
     // storeThread), in its turn with saves; the window's thread only takes the result in. One
     // reading at a time.
     void rereadChangedFiles();
-    // The whole reread git's end asks for (a pull, a branch switch), as reloadFromDisk(true)
-    // but on the store's thread in its turn, through the commit point: the model takes the
-    // result in once it is ready, and the window goes on meanwhile.
+    // The whole reread git's end (a pull, a branch switch) or a repository's new choice of files
+    // asks for, as reloadFromDisk(true) but on the store's thread in its turn, through the
+    // commit point: the model takes the result in once it is ready, and the window goes on
+    // meanwhile.
     void rereadWhole();
     // rereadWhole for a caller whose next step reads its result (a recovered pull's kept edits,
     // a save's retry, files chosen or brought in): resumes once the result is in the model, the
