@@ -511,10 +511,17 @@ public:
     // storeThread), in its turn with saves; the window's thread only takes the result in. One
     // reading at a time.
     void rereadChangedFiles();
-    // The whole reread git's end asks for (a pull, a branch switch), as reloadFromDisk(true)
-    // but on the store's thread in its turn, through the commit point: the model takes the
-    // result in once it is ready, and the window goes on meanwhile.
+    // The whole reread git's end (a pull, a branch switch) or a repository's new choice of files
+    // asks for, as reloadFromDisk(true) but on the store's thread in its turn, through the
+    // commit point: the model takes the result in once it is ready, and the window goes on
+    // meanwhile.
     void rereadWhole();
+    // rereadWhole for a caller whose next step reads its result (a recovered pull's kept edits,
+    // a save's retry, files chosen or brought in): resumes once the result is in the model, the
+    // window's thread answering meanwhile. A space paused for git or being read has nothing to
+    // read now (git's end or its reading reads it whole). False when the model or its open
+    // space changed meanwhile: the caller then touches nothing of either.
+    KelvorPlatform::Task<bool> rereadWholeTakenIn();
     void askDiskQuestion(DiskQuestion);
     void answerDiskQuestion(bool keepMine);
     void useDiskVersion(const TrevixKit::DiskConflict&);
@@ -546,6 +553,8 @@ public:
     // Whether saving what is pending now waits for the store's thread (a pass under way there,
     // or something for it to write); when not, saveWorkspace(true) costs no more than a look.
     bool saveMustWait() const;
+    // Resumes once no save's retry is under way (see endSavePass). False when the model ended.
+    KelvorPlatform::Task<bool> retriesSettled();
     void loadSecrets();
     // Fills the empty secret rows of environments, globals and collections from what the
     // keyring holds, and notes the secret values as read.
@@ -826,6 +835,14 @@ private:
     // (`rereadAndRetry`), else its failure said (`failed`, its description) or the kept edits
     // dropped, and the secrets that wait told.
     void endSavePass(bool rereadAndRetry, const std::optional<std::string>& failed, const std::vector<SecretsWait>& waiting);
+    // A save whose caller decides from its result on return (saveWorkspace: a quit, a switch,
+    // git) is under way: its retry is made at once, on this thread.
+    bool m_retryAtOnce = false;
+    // A pass's retry when nobody waits on this thread: the disk's versions read whole on the
+    // store's thread, then what is still unsaved saved again over them.
+    KelvorPlatform::Task<void> rereadAndSaveAgain(std::weak_ptr<bool> alive);
+    std::size_t m_savingAgain = 0;
+    std::vector<KelvorPlatform::Resolver<void>> m_savedAgainWaiters;
     void installWatcher();
     // Reads the opened space's store on the worker pool, then puts it and its contents in the
     // model, unless another opening came first.
@@ -852,6 +869,9 @@ private:
     KelvorPlatform::Task<void> runSaveExportFile(std::string bytes, SavePanelRequest request, std::weak_ptr<bool> alive);
     KelvorPlatform::Task<void> runExportCollectionV3Folder(std::string id, SavePanelRequest request, std::weak_ptr<bool> alive);
     KelvorPlatform::Task<void> runChooseCollectionV3Folders(OpenPanelRequest request, std::weak_ptr<bool> alive);
+    // Once the space's reread has taken in Collection v3 folders just chosen (their repository
+    // paths): the collections shown, those folders' rows open.
+    KelvorPlatform::Task<void> showAddedFolders(std::vector<std::string> added);
     bool m_refusingNewerFormat = false;
     bool m_lastSaveFailed = false;   // the last save pass met an error it showed
     // A large import's files made by prepareImported, for the addImported that follows.
@@ -861,6 +881,9 @@ private:
     std::set<std::string> m_toldSecretsWait;
     // A reading of the watched folders on a worker, and whether changes were seen meanwhile.
     bool m_rereading = false, m_rereadAgain = false, m_rereadWhole = false;
+    // Those awaiting a whole reread (rereadWholeTakenIn): answered by the first whole reading
+    // that begins after they asked, once its result is in.
+    std::vector<KelvorPlatform::Resolver<void>> m_wholeRereadWaiters;
     KelvorPlatform::Task<void> runReread(std::weak_ptr<bool> alive);
     // One reading on the store's thread and, unless the store or the model changed meanwhile,
     // its result taken in; false when it must be read again.

@@ -5,6 +5,7 @@
 
 #include <KelvorTrevix/model/app/KeptEdits.h>
 #include <KelvorTrevix/model/shared/OutsideText.h>
+#include <TrevixKit/storage/RepoFiles.h>
 #include <TrevixKit/storage/SpaceLayout.h>
 #include <TrevixKit/model/CollectionCopy.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
@@ -97,6 +98,13 @@ std::optional<std::function<bool(const std::string&)>> watchFilter(const Reposit
             return true;
         return path.starts_with(branchPrefix) && !path.ends_with(".lock");
     };
+}
+
+// Whether the store has read its space (a repository's files keep their own reading): until
+// then a reread is its first reading, with nothing to copy or merge.
+bool hasReadSpace(const WorkspaceFiles& store)
+{
+    return store.isRepository() ? store.repository()->hasRead() : store.hasRead();
 }
 
 } // namespace
@@ -304,12 +312,38 @@ void AppModel::installWatcher()
 
 void AppModel::rereadWhole()
 {
-    if (filesPaused.get() || readingSpace.get() || !files.get()->hasRead()) {
+    // A space paused for git or being read is read whole when git's end or its reading comes.
+    if (filesPaused.get() || readingSpace.get())
+        return;
+    // A store that hasn't read its space (its reading failed) is read here, as a first reading.
+    if (!hasReadSpace(*files.get())) {
         reloadFromDisk(true);
         return;
     }
     m_rereadWhole = true;
     rereadChangedFiles();
+}
+
+KelvorPlatform::Task<bool> AppModel::rereadWholeTakenIn()
+{
+    const std::weak_ptr<bool> alive = m_alive;
+    const std::shared_ptr<WorkspaceFiles> store = files.get();
+    if (filesPaused.get() || readingSpace.get())
+        co_return true;
+    if (!hasReadSpace(*store)) {
+        reloadFromDisk(true);
+        co_return true;
+    }
+    try {
+        co_await KelvorPlatform::fromCallback<void>([this](KelvorPlatform::Resolver<void> done) {
+            m_wholeRereadWaiters.push_back(std::move(done));
+            rereadWhole();
+        });
+    } catch (const KelvorPlatform::AbandonedError&) {
+        co_return false;   // the model ended, its waiters with it
+    }
+    const auto flag = alive.lock();
+    co_return flag && *flag && files.get() == store;
 }
 
 void AppModel::rereadChangedFiles()
@@ -334,10 +368,26 @@ KelvorPlatform::Task<void> AppModel::runReread(std::weak_ptr<bool> alive)
         co_return;
     const auto busy = m_storeActivity.begin(StoreWork::rereading);
     bool whole = false;
+    // Those awaiting the whole reading under way: answered once it is taken in (or dropped for
+    // a space left or paused meanwhile), not when it must run again.
+    std::vector<KelvorPlatform::Resolver<void>> answering;
+    const auto answer = [&answering] {
+        for (const auto& done : std::exchange(answering, {}))
+            done();
+    };
+    // Every exit with the model alive answers everyone: nobody waits for a reading that won't come.
+    const auto stop = [&] {
+        m_rereading = false;
+        for (auto& done : std::exchange(m_wholeRereadWaiters, {}))
+            answering.push_back(std::move(done));
+        answer();
+    };
     do {
         m_rereadAgain = false;
         // A whole reread asked for meanwhile, or one that must run again, reads everything.
         whole = std::exchange(m_rereadWhole, false) || whole;
+        for (auto& done : std::exchange(m_wholeRereadWaiters, {}))
+            answering.push_back(std::move(done));
         // A save and a reread never interleave: each waits for the other's turn to end.
         KelvorPlatform::Turns::Turn turn;
         try {
@@ -345,14 +395,17 @@ KelvorPlatform::Task<void> AppModel::runReread(std::weak_ptr<bool> alive)
         } catch (...) {
             // Cancelled, or the model ended and its turns with it.
             if (living())
-                m_rereading = false;
+                stop();
             co_return;
         }
         if (!living())
             co_return;
         const std::shared_ptr<WorkspaceFiles> store = files.get();
-        if (filesPaused.get() || readingSpace.get() || !store->hasRead()) {
+        if (filesPaused.get() || readingSpace.get() || !hasReadSpace(*store)) {
+            // Paused or being read, nothing is read now (git's end, or the reading, reads it
+            // whole); a store that hasn't read its space is read here, as a first reading.
             reloadFromDisk(std::exchange(whole, false));
+            answer();
             continue;
         }
         bool again = false;
@@ -360,17 +413,19 @@ KelvorPlatform::Task<void> AppModel::runReread(std::weak_ptr<bool> alive)
             again = !co_await rereadOnStoreThread(store, alive, whole);
         } catch (const KelvorPlatform::CancellationError&) {
             if (living())
-                m_rereading = false;
+                stop();
             co_return;
         }
         if (!living())
             co_return;
-        if (again)
+        if (again) {
             m_rereadAgain = true;
-        else
+        } else {
             whole = false;
+            answer();
+        }
     } while (m_rereadAgain);
-    m_rereading = false;
+    stop();
 }
 
 // What a reread merges with: the model's own versions, as they were when it began.

@@ -279,15 +279,7 @@ void AppModel::importCollectionV3Folder(const std::vector<fs::path>& folders)
         chosen.insert(chosen.end(), added.begin(), added.end());
         m_repository->setChosen(chosen);
         syncChosenFiles();
-        reloadFromDisk(true);
-        sidebarSection.set(SidebarSection::collections);
-        std::set<std::string> rows = expanded.get();
-        for (const auto& c : collections.get()) {
-            const auto path = m_repository->path(c.id);
-            if (path && std::find(added.begin(), added.end(), *path) != added.end())
-                rows.insert(c.id);
-        }
-        expanded.set(std::move(rows));
+        KelvorPlatform::spawn(executor(), showAddedFolders(added));
     }
 
     if (!errors.empty()) {
@@ -296,6 +288,20 @@ void AppModel::importCollectionV3Folder(const std::vector<fs::path>& folders)
     } else if (!notes.empty()) {
         git.get()->showNotice(joined(notes, " "));
     }
+}
+
+KelvorPlatform::Task<void> AppModel::showAddedFolders(std::vector<std::string> added)
+{
+    if (!co_await rereadWholeTakenIn())
+        co_return;   // the model or its space went meanwhile
+    sidebarSection.set(SidebarSection::collections);
+    std::set<std::string> rows = expanded.get();
+    for (const auto& c : collections.get()) {
+        const auto path = m_repository->path(c.id);
+        if (path && std::find(added.begin(), added.end(), *path) != added.end())
+            rows.insert(c.id);
+    }
+    expanded.set(std::move(rows));
 }
 
 std::vector<std::string> AppModel::importNotes(const CollectionV3::Imported& imported)

@@ -549,7 +549,9 @@ KelvorPlatform::Task<AppModel::SaveEnd> AppModel::savePending(std::weak_ptr<bool
         if (savedWrites() == before)
             break;
     }
-    if (!living() || files.get() != store)
+    // A pass that met files changed on disk rereads them and saves again on its own: the step
+    // decides from what that left.
+    if (!living() || !co_await retriesSettled() || !living() || files.get() != store)
         co_return SaveEnd::gone;
     if (!diskQuestions->empty())
         co_return SaveEnd::asked;
@@ -622,9 +624,13 @@ void AppModel::finishSave(SaveJob& job)
 
 void AppModel::endSavePass(bool rereadAndRetry, const std::optional<std::string>& failed, const std::vector<SecretsWait>& waiting)
 {
-    if (rereadAndRetry) {
+    if (rereadAndRetry && m_retryAtOnce) {
+        // Its caller decides from what was written when the save returns: read here, at once.
         reloadFromDisk(true);
         saveWorkspace(false);
+    } else if (rereadAndRetry) {
+        ++m_savingAgain;
+        KelvorPlatform::spawn(executor(), rereadAndSaveAgain(m_alive));
     } else {
         m_lastSaveFailed = failed.has_value();
         if (failed)
@@ -639,6 +645,11 @@ void AppModel::endSavePass(bool rereadAndRetry, const std::optional<std::string>
 
 void AppModel::saveWorkspace(bool retry)
 {
+    struct AtOnce {
+        bool& flag;
+        bool was;
+        ~AtOnce() { flag = was; }
+    } atOnce {m_retryAtOnce, std::exchange(m_retryAtOnce, true)};
     settleSave();   // a pass on the store's thread ends first: one writer at a time
     saveWorkspace(retry, nullptr);
 }

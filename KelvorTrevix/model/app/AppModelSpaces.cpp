@@ -428,10 +428,11 @@ void AppModel::addTeamSpace(const ChooseFilesRequest& answer)
         if (std::includes(newChoice.begin(), newChoice.end(), oldChoice.begin(), oldChoice.end())) {
             if (newChoice == oldChoice)
                 return;
-            // Adding files updates the open space in place.
+            // Adding files updates the open space in place: the store's copy carries the new
+            // choice, and the reread on the store's thread reads the files added.
             m_repository->setChosen(chosenPaths);
             syncChosenFiles();
-            reloadFromDisk(true);
+            rereadWhole();
             return;
         }
     }

@@ -395,18 +395,20 @@ std::set<std::string> applyKeptEdits(AppModel& app, const std::set<std::string>&
     return applied;
 }
 
-void restoreKeptEdits(AppModel& app, const std::set<std::string>& skip)
+KelvorPlatform::Task<void> restoreKeptEdits(AppModel& app, std::set<std::string> skip)
 {
     const std::set<std::string> applied = applyKeptEdits(app, skip);
     if (applied.empty())
-        return;
-    app.saveWorkspace(true);
+        co_return;
+    const std::shared_ptr<WorkspaceFiles> store = app.files.get();
+    if (co_await app.savePending() == AppModel::SaveEnd::gone || app.files.get() != store)
+        co_return;   // the model ended, or its space was left with the marks that tell
     const bool written = std::ranges::none_of(applied, [&](const std::string& id) {
         return app.dirtyCollections->contains(id) || app.dirtyEnvironments->contains(id) || app.removedCollections->contains(id)
             || app.removedEnvironments->contains(id) || app.frozen->contains(id);
     });
     if (!written)
-        return;
+        co_return;
     std::error_code ignored;
     fs::remove(keptEditsFile(*app.files.get()), ignored);
 }

@@ -6,6 +6,7 @@
 // everything removes it.
 #include <TrevixKit/model/Collection.h>
 #include <TrevixKit/model/VariableEnvironment.h>
+#include <platform/Task.h>
 
 #include <filesystem>
 #include <set>
@@ -57,8 +58,9 @@ bool pullAwaitsRecovery(const TrevixKit::WorkspaceFiles&);
 // saving; units in `skip` (edited since the start) keep the model's. A journal that can't be
 // read is moved aside and reported, nothing of it applied. Returns the ids of the units applied.
 std::set<std::string> applyKeptEdits(AppModel&, const std::set<std::string>& skip = {});
-// Applies the journal and saves at once; the journal goes once its units are written, even
-// while a pull cut short still waits to be put back.
-void restoreKeptEdits(AppModel&, const std::set<std::string>& skip = {});
+// Applies the journal and saves in a pass of its own, awaited; the journal goes once its units
+// are written, even while a pull cut short still waits to be put back. `app` is not touched
+// once it has ended meanwhile.
+KelvorPlatform::Task<void> restoreKeptEdits(AppModel& app, std::set<std::string> skip = {});
 
 } // namespace KelvorTrevix

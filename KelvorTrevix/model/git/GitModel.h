@@ -468,6 +468,10 @@ private:
     // The saved pull of the bound space; a pull that never returned is handed back for recovery.
     std::optional<TrevixKit::PullState> readSavedPull();
     KelvorPlatform::Task<void> performRecoverPull(TrevixKit::GitRepository repository, TrevixKit::PullState state);
+    // Edits kept while the cut-short pull changed the files go over what its recovery left, as
+    // the user's latest, once the model has reread what the recovery wrote (on the store's
+    // thread). Units edited since the start, or while that reread ran, keep the model's.
+    KelvorPlatform::Task<void> restoreAfterRecovery();
 
     AppModel* m_app;
     KelvorPlatform::Executor& m_executor;

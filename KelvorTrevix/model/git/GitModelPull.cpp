@@ -59,19 +59,6 @@ std::string conflictNames(const PullState& state)
     return joinedList(names);
 }
 
-// Edits kept while the cut-short pull changed the files go over what its recovery left, as the
-// user's latest; the model first reads what the recovery wrote. Units edited since the start keep
-// the model's.
-void restoreAfterRecovery(AppModel* app)
-{
-    if (!app)
-        return;
-    std::set<std::string> editing = app->dirtyCollections.get();
-    editing.insert(app->dirtyEnvironments->begin(), app->dirtyEnvironments->end());
-    app->reloadFromDisk(true);
-    restoreKeptEdits(*app, editing);
-}
-
 bool isBlank(std::string_view text)
 {
     return text.find_first_not_of(" \t\r\n\v\f") == std::string_view::npos;
@@ -153,30 +140,50 @@ std::optional<PullState> GitModel::readSavedPull()
     return std::nullopt;
 }
 
+Task<void> GitModel::restoreAfterRecovery()
+{
+    auto self = shared_from_this();
+    if (!m_app)
+        co_return;
+    const auto editingNow = [this] {
+        std::set<std::string> editing = m_app->dirtyCollections.get();
+        editing.insert(m_app->dirtyEnvironments->begin(), m_app->dirtyEnvironments->end());
+        return editing;
+    };
+    std::set<std::string> editing = editingNow();
+    if (!co_await m_app->rereadWholeTakenIn() || !m_app)
+        co_return;   // the model or its space went meanwhile: the journal waits for the next start
+    editing.merge(editingNow());
+    co_await restoreKeptEdits(*m_app, std::move(editing));
+}
+
 Task<void> GitModel::performRecoverPull(GitRepository repo, PullState state)
 {
     auto self = shared_from_this();
     std::optional<PullOutcome> outcome;
+    std::exception_ptr failed;
     try {
         outcome = co_await git([repo, state](const CancelToken& cancel) { return repo.recoverPull(state, cancel); });
     } catch (const TrevixKit::PullChangesKept&) {
         // Named in the report as kept in git's stash: not tried again at every start.
         storePull(std::nullopt);
-        restoreAfterRecovery(m_app);
-        throw;
+        failed = std::current_exception();
     } catch (const CancellationError&) {
         throw;   // the program is ending: the journals wait for the next start
     } catch (...) {
         // The pull stays journaled for the next start to try again; the edits are the user's
         // latest either way, and left waiting they would go over later ones.
-        restoreAfterRecovery(m_app);
-        throw;
+        failed = std::current_exception();
     }
-    if (outcome->kind == PullOutcome::Kind::upToDate)
-        storePull(std::nullopt);
-    else
-        reportPull(*outcome);
-    restoreAfterRecovery(m_app);
+    if (!failed) {
+        if (outcome->kind == PullOutcome::Kind::upToDate)
+            storePull(std::nullopt);
+        else
+            reportPull(*outcome);
+    }
+    co_await restoreAfterRecovery();
+    if (failed)
+        std::rethrow_exception(failed);
 }
 
 // ---- The read's pull checks ----------------------------------------------------------------

@@ -270,6 +270,7 @@ TEST(AppModelExport, ImportingV3FoldersIntoATeamSpace)
     fs::create_directories(root / "postman/collections");
     TrevixKit::CollectionV3::exportCollection(Collection("Users", {}, "c-u"), root / "postman/collections/Users", std::nullopt);
     const auto reloads = model.reloads.get();
+    model.sidebarSection.set(SidebarSection::environments);
 
     model.importCollectionV3Folder({home / "Orders", root / "postman/collections/Users", root / "postman/collections/Users"});
     EXPECT_FALSE(model.errorMessage.get());
@@ -280,8 +281,9 @@ TEST(AppModelExport, ImportingV3FoldersIntoATeamSpace)
     EXPECT_EQ(exports.repository->chosenSet.back(), (std::vector<std::string> {"a.json", "postman/collections/Orders", "postman/collections/Users"}));
     EXPECT_EQ(model.space->files, exports.repository->chosenFiles);
     EXPECT_EQ(model.space->seenFiles(), (std::set<std::string> {"old.json", "postman/collections/Orders", "postman/collections/Users"}));
+    // The collections show once the reread has taken the folders in.
+    ASSERT_TRUE(waitFor(exports.harness, [&] { return model.sidebarSection.get() == SidebarSection::collections; }));
     EXPECT_EQ(model.reloads.get(), reloads + 1);
-    EXPECT_EQ(model.sidebarSection.get(), SidebarSection::collections);
 
     // Already chosen: only noted.
     model.importCollectionV3Folder({root / "postman/collections/Users"});

@@ -473,7 +473,7 @@ TEST(AppModelSpaces, ChangingTheChoiceOfTheOpenRepositorySpace)
     EXPECT_EQ(model.space->files, (std::vector<std::string> {"a.json", "b.json"}));
     EXPECT_EQ(Space::teamSpaces(spaces.harness.home.defaults()).front().files, model.space->files);
     EXPECT_NE(model.watcher.get(), watcher);
-    EXPECT_EQ(model.reloads.get(), reloads + 1);
+    ASSERT_TRUE(waitFor(spaces.harness, [&] { return model.reloads.get() == reloads + 1 && !model.storeBusy(); }));
     EXPECT_EQ(model.tabs->size(), 1u);
 
     // The same choice again changes nothing.

@@ -175,6 +175,8 @@ TEST(AppModelTeamFiles, ACollectionV3FolderTakenIntoTheRepository)
 
     model.importCollectionV3Folder({outside});
     EXPECT_FALSE(model.errorMessage.get());
+    // Its rows open once the reread on the store's thread has taken it in.
+    ASSERT_TRUE(waitFor(repository.harness, [&] { return !model.expanded->empty(); }));
     const std::string shop = repository.idOf("Shop");
     ASSERT_FALSE(shop.empty());
     const auto path = model.files.get()->path(shop);

@@ -1,8 +1,12 @@
-// The whole reread git's end asks for (an in-app pull here) runs on the store's thread: the
-// window's thread shows the space as it was until the result is in, then takes it in whole.
-// The saves git makes before it changes the files run there too, the window going on meanwhile.
+// The whole rereads git asks for (an in-app pull's at its end, a recovered pull's before its
+// kept edits go over it) run on the store's thread: the window's thread shows the space as it
+// was until the result is in, then takes it in whole and goes on from there. The saves git
+// makes before it changes the files run there too, the window going on meanwhile.
 #include "../support/GitModelFixture.h"
 #include "../support/StoreThreadHeld.h"
+
+#include <KelvorTrevix/model/app/KeptEdits.h>
+#include <TrevixKit/merge/PullState.h>
 
 #include <gtest/gtest.h>
 #include <platform/Task.h>
@@ -102,6 +106,68 @@ TEST(StoreThreadGitSave, APullsSaveRunsOnTheStoresThreadWhileTheWindowGoesOn)
     EXPECT_FALSE(model.diskQuestion.get());
     EXPECT_FALSE(model.errorMessage.get());
     EXPECT_FALSE(git.lastFailure.get());
+}
+
+TrevixKit::WorkspaceFiles::Loaded readBack(const GitHarness& harness)
+{
+    TrevixKit::WorkspaceFiles reader(harness.folder, harness.space.dataFolder(), std::make_shared<TrevixKit::MemorySecretStore>());
+    return reader.load();
+}
+
+// A pull cut short is put back as the space opens (here it fails: its commit is unknown), and
+// the edits kept while it ran go over what it left once the model has reread the space on the
+// store's thread; meanwhile the window's thread takes an edit. Then the kept edits are written
+// and their journal goes, the edit made meanwhile is saved too, and nothing is asked.
+TEST(StoreThreadReread, ARecoveredPullsKeptEditsFollowTheRereadOnTheStoresThread)
+{
+    GitHarness harness;
+    TrevixKit::PullState pull;
+    pull.before = std::string(40, '1');
+    harness.write(harness.space.dataFolder() / "pull.json", pull.encode(true));
+    TrevixKit::Collection edited;
+    for (const auto& collection : readBack(harness).collections)
+        if (collection.id == "c1")
+            edited = collection;
+    ASSERT_EQ(edited.name, "Shop");
+    edited.name = "Shop Kept";
+    KeptEdits kept;
+    kept.collections = {edited};
+    const fs::path journal = harness.space.dataFolder() / KeptEdits::fileName;
+    harness.write(journal, kept.encode());
+
+    AppModel& model = harness.start();
+    {
+        StoreThreadHeld hold(model);
+        ASSERT_TRUE(harness.waitFor([&] { return model.storeBusy() || model.collection(std::string("c1"))->name == "Shop Kept"; }));
+        harness.executor.runUntilIdle();
+        EXPECT_EQ(model.collection(std::string("c1"))->name, "Shop") << "reread and restored on the window's thread";
+        model.changeEnvironment("e1", [](TrevixKit::VariableEnvironment& environment) {
+            environment.values.emplace_back("meanwhile", "typed", std::nullopt, true, "default");
+        });
+        EXPECT_TRUE(model.files.get()->fileURLUnlessBusy("r1"));
+    }
+    ASSERT_TRUE(harness.waitFor([&] { return model.collection(std::string("c1"))->name == "Shop Kept" && !fs::exists(journal); }));
+    ASSERT_TRUE(harness.settle());
+    harness.advance(AppModel::saveDelay + std::chrono::milliseconds(10));
+    ASSERT_TRUE(harness.settle());
+
+    EXPECT_TRUE(harness.git().problem.get()) << "the recovery failed";
+    EXPECT_TRUE(model.diskQuestions->empty());
+    EXPECT_TRUE(model.frozen->empty());
+    EXPECT_FALSE(model.errorMessage.get());
+    EXPECT_TRUE(model.unsavedNames().empty());
+    const auto read = readBack(harness);
+    bool found = false;
+    for (const auto& collection : read.collections)
+        if (collection.id == "c1")
+            found = collection.name == "Shop Kept";
+    EXPECT_TRUE(found) << "the kept edit written";
+    bool meanwhile = false;
+    for (const auto& environment : read.environments)
+        if (environment.id == "e1")
+            for (const auto& row : environment.values)
+                meanwhile = meanwhile || (row.key == "meanwhile" && row.value == "typed");
+    EXPECT_TRUE(meanwhile) << "the edit made meanwhile saved";
 }
 
 } // namespace StoreThreadGitTesting

@@ -1,6 +1,7 @@
 #pragma once
 // Holds the model's store thread until released, so that what the window's thread does
-// meanwhile lands while a reread or a save is under way there.
+// meanwhile lands while a reread or a save is under way there. Made queued, it holds the thread
+// once the jobs handed to it before are done: the job queued after them waits.
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <platform/WorkerPool.h>
 
@@ -12,7 +13,8 @@ namespace KelvorTrevix::Testing {
 
 class StoreThreadHeld {
 public:
-    explicit StoreThreadHeld(AppModel& model)
+    enum class Start { now, queued };
+    explicit StoreThreadHeld(AppModel& model, Start start = Start::now)
     {
         model.storeThread().submit([state = m_state] {
             std::unique_lock lock(state->mutex);
@@ -20,8 +22,16 @@ public:
             state->changed.notify_all();
             state->changed.wait(lock, [&] { return state->released; });
         });
+        if (start == Start::queued)
+            return;
         std::unique_lock lock(m_state->mutex);
         m_state->changed.wait(lock, [&] { return m_state->held; });
+    }
+    // Whether the store's thread waits here now.
+    bool held() const
+    {
+        const std::lock_guard lock(m_state->mutex);
+        return m_state->held && !m_state->released;
     }
     ~StoreThreadHeld() { release(); }
     StoreThreadHeld(const StoreThreadHeld&) = delete;
