@@ -1451,10 +1451,12 @@ void CodeTextView::pasteStep()
     lineFormat.clearProperty(continuesLine);
     QTextBlockFormat piece = lineFormat;
     piece.setProperty(continuesLine, true);
-    if (!breaks.empty()) {
+    if (!breaks.empty())
         m_mayBreak = true;
-        m_insertingBroken = true;
-    }
+    // The step's shown breaks, and those the change it reports reaches (a block whose format
+    // the step sets is reported whole, up to the next piece of a line the paste went into),
+    // are shown ones, not pieces the user's edit started lines in.
+    m_insertingBroken = true;
     const int begin = m_pasteCursor.selectionStart();
     const QStringView part = pasting.mid(m_pasted, take);
     // The document's buffers grow out of the heap while they are small (see the fill's step).

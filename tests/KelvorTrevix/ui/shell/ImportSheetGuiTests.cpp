@@ -243,8 +243,9 @@ TEST_F(ImportSheetGui, ALongPasteGoesInWhileTheWindowTurnsWhateverItsLines)
     QPlainTextEdit* field = paste->editor();
     struct Case {
         const char* what;
-        std::string before;   // typed into the field first
-        std::size_t caret;    // where the paste goes in it
+        std::string before;   // pasted into the field first: one line of ASCII, or none
+        int caretBlock;       // where the paste goes in it: a block of the document and a place in it
+        int caretColumn;
         std::string pasted;
         std::string kept;     // what the field holds of the paste: its line breaks are line feeds
     };
@@ -259,26 +260,40 @@ TEST_F(ImportSheetGui, ALongPasteGoesInWhileTheWindowTurnsWhateverItsLines)
     const std::string cr = indentedLines(300'000, "\r");
     std::string crKept = cr;
     std::ranges::replace(crKept, '\r', '\n');
+    std::string brokenLine = "[";
+    for (int index = 0; brokenLine.size() < 20'000; ++index)
+        brokenLine += "{\"id\": " + std::to_string(index) + "},";
+    brokenLine += "{}]";
+    const std::string intoPieces = indentedLines(150'000) + minifiedLine(300'000) + "\n" + indentedLines(20'000);
     const Case cases[] = {
-        {"many short lines", "", 0, indented, indented},
-        {"one huge line", "", 0, huge, huge},
-        {"huge lines among short ones", "", 0, mixed, mixed},
-        {"CR LF line ends, into a line", "{\"a\": 1}", 5, crlf, crlfKept},
-        {"a last line without its line end, into a line", "[1, 2]", 3, unended, unended},
-        {"CR line ends", "", 0, cr, crKept},
+        {"many short lines", "", 0, 0, indented, indented},
+        {"one huge line", "", 0, 0, huge, huge},
+        {"huge lines among short ones", "", 0, 0, mixed, mixed},
+        {"CR LF line ends, into a line", "{\"a\": 1}", 0, 5, crlf, crlfKept},
+        {"a last line without its line end, into a line", "[1, 2]", 0, 3, unended, unended},
+        {"CR line ends", "", 0, 0, cr, crKept},
+        // The lines the paste starts there are lines; the rest of the broken line goes on after it.
+        {"lines into a piece of a line shown broken", brokenLine, 2, 10, intoPieces, intoPieces},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.what);
         field->setFocus();
         QTest::keySequence(field, QKeySequence::SelectAll);
         QTest::keyClick(field, Qt::Key_Delete);
-        QTest::keyClicks(field, QString::fromStdString(each.before));
-        ASSERT_EQ(paste->text(), each.before);
+        if (!each.before.empty()) {
+            QApplication::clipboard()->setText(QString::fromStdString(each.before));
+            QTest::keySequence(field, QKeySequence::Paste);
+        }
+        ASSERT_TRUE(waitFor([&] { return paste->text() == each.before; }));
+        // Each shown break before the caret is a separator of the document and no character.
+        const int position = field->document()->findBlockByNumber(each.caretBlock).position() + each.caretColumn;
         QTextCursor caret(field->document());
-        caret.setPosition(static_cast<int>(each.caret));
+        caret.setPosition(position);
         field->setTextCursor(caret);
-        const std::string whole = each.before.substr(0, each.caret) + each.kept + each.before.substr(each.caret);
+        const auto offset = static_cast<std::size_t>(position - each.caretBlock);
+        const std::string whole = each.before.substr(0, offset) + each.kept + each.before.substr(offset);
         const int startCount = field->document()->characterCount();
+        const std::size_t breaksBefore = paste->shownBreaks();
 
         // The document's length and the Import button at each turn while the text goes in.
         std::vector<std::pair<int, bool>> seen;
@@ -317,7 +332,7 @@ TEST_F(ImportSheetGui, ALongPasteGoesInWhileTheWindowTurnsWhateverItsLines)
         QTest::keySequence(field, QKeySequence::Undo);
         ASSERT_TRUE(waitFor([&] { return paste->text() == each.before; }, 10s)) << paste->text().size();
         EXPECT_EQ(view->importButton()->isEnabled(), !each.before.empty());
-        EXPECT_EQ(paste->shownBreaks(), 0u);
+        EXPECT_EQ(paste->shownBreaks(), breaksBefore);
     }
 }
 
