@@ -1400,6 +1400,8 @@ void CodeTextView::pasteStep()
     QTextDocument* document = m_editor->document();
     const QStringView pasting(m_pasting);
     const qsizetype size = pasting.size();
+    QElapsedTimer clock;
+    clock.start();
     // Whole lines, and the pieces of a line too long to be shown whole as that line shows them:
     // a step ends at a line end or at a shown break, so that no line is laid out again with
     // each next step and no line break is split from its CR. The shown breaks of the step's
@@ -1430,8 +1432,6 @@ void CodeTextView::pasteStep()
         }
     }
     const qsizetype take = end - m_pasted;
-    QElapsedTimer clock;
-    clock.start();
     const bool first = m_pasted == 0;
     // Every piece joins the first one's undo step: an undo takes the whole paste away.
     QTextCursor step(document);
