@@ -4,7 +4,21 @@
 #include <TrevixKit/model/Hashing.h>
 #include <TrevixKit/model/TextScan.h>
 
+#include <iterator>
+
 namespace TrevixKit {
+
+CommitPaths::CommitPaths(std::vector<std::string> paths)
+{
+    if (!paths.empty())
+        m_paths = std::make_shared<const std::vector<std::string>>(std::move(paths));
+}
+
+const std::vector<std::string>& CommitPaths::none()
+{
+    static const std::vector<std::string> empty;
+    return empty;
+}
 
 std::vector<GitCommit> GitCommit::parseLog(std::string_view text)
 {
@@ -41,7 +55,7 @@ std::optional<GitCommit> GitCommit::fromRecord(std::string_view record)
         return std::nullopt;
     auto commit = fromHeader(lines.front());
     if (commit)
-        commit->files.assign(lines.begin() + 1, lines.end());
+        commit->files = std::vector<std::string>(std::make_move_iterator(lines.begin() + 1), std::make_move_iterator(lines.end()));
     return commit;
 }
 
@@ -57,6 +71,6 @@ std::size_t std::hash<TrevixKit::GitCommit>::operator()(const TrevixKit::GitComm
     Hashing::value(seed, std::chrono::duration_cast<std::chrono::seconds>(commit.date.time_since_epoch()).count());
     Hashing::list(seed, commit.parents);
     Hashing::value(seed, commit.summary);
-    Hashing::list(seed, commit.files);
+    Hashing::list(seed, commit.files.list());
     return seed;
 }

@@ -1,12 +1,38 @@
 #pragma once
 #include <chrono>
 #include <functional>
+#include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace TrevixKit {
+
+// The paths a commit changed, shared by every copy of the commit: the first commit of a big
+// space lists a hundred thousand, and a commit is copied wherever it is listed, opened or shown.
+// Never changed once made; two lists are equal when they hold the same paths.
+class CommitPaths {
+public:
+    CommitPaths() = default;
+    CommitPaths(std::vector<std::string> paths);
+    CommitPaths(std::initializer_list<std::string> paths) : CommitPaths(std::vector<std::string>(paths)) {}
+
+    const std::vector<std::string>& list() const { return m_paths ? *m_paths : none(); }
+    std::size_t size() const { return list().size(); }
+    bool empty() const { return list().empty(); }
+    auto begin() const { return list().begin(); }
+    auto end() const { return list().end(); }
+    const std::string& operator[](std::size_t index) const { return list()[index]; }
+
+    bool operator==(const CommitPaths& other) const { return m_paths == other.m_paths || list() == other.list(); }
+    bool operator==(const std::vector<std::string>& paths) const { return list() == paths; }
+
+private:
+    static const std::vector<std::string>& none();
+    std::shared_ptr<const std::vector<std::string>> m_paths;
+};
 
 // One commit of a history list.
 struct GitCommit {
@@ -16,7 +42,7 @@ struct GitCommit {
     std::chrono::system_clock::time_point date;      // the author date
     std::vector<std::string> parents;                // first parent first
     std::string summary;                             // the subject line
-    std::vector<std::string> files;                  // changed paths, relative to the work-tree top
+    CommitPaths files;                               // changed paths, relative to the work-tree top
 
     bool isMerge() const { return parents.size() > 1; }
 

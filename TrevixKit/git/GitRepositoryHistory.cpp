@@ -41,8 +41,11 @@ std::optional<LogRecord> GitRepository::logRecord(std::string_view bytes, std::s
     for (std::size_t i = 1; i < pieces.size(); ++i)
         fields.push_back(KelvorPlatform::repairedUTF8(pieces[i]));
     LogRecord record {std::move(*commit), CommitFile::parseNameStatus(fields, prefix)};
+    std::vector<std::string> paths;
+    paths.reserve(record.files.size());
     for (const auto& file : record.files)
-        record.commit.files.push_back(std::string(prefix) + file.path);
+        paths.push_back(std::string(prefix) + file.path);
+    record.commit.files = std::move(paths);
     return record;
 }
 

@@ -3,6 +3,8 @@
 // 100 of the files changed. And the status and change rows of a space with 100,000 new request
 // files, against "git status --porcelain" listing the same files (rounds taking turns, their
 // medians printed), and the longest turn of the model's thread in the first read of that space.
+// And a click on a listed commit (the commit asked of the model and opened in its tab): the
+// first commit, of 10,000 files, against the second, of one.
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/git/GitModel.h>
 #include <TrevixKit/execution/MemorySecretStore.h>
@@ -272,6 +274,34 @@ void statusGit(benchmark::State& state)
         benchmark::DoNotOptimize(KelvorPlatform::Process::run(options));
 }
 
+// The listed commit, asked for and opened as a click on its row does, again and again; the
+// commit's tab is open after the first.
+void openCommit(benchmark::State& state, bool first)
+{
+    const auto& listed = model->git->commits.get();
+    if (listed.size() < 2) {
+        state.SkipWithError("the commits are not listed");
+        return;
+    }
+    // Beside each other at the list's end, so that finding either walks the same commits.
+    const std::string id = listed[listed.size() - (first ? 1 : 2)].id;
+    const std::size_t files = first ? 10000 : 1;
+    for (auto _ : state) {
+        const auto commit = model->git->commit(id);
+        if (!commit || commit->files.size() < files) {
+            state.SkipWithError("the commit does not hold its files");
+            return;
+        }
+        model->git->openCommit(*commit);
+    }
+    const auto opened = model->git->openedCommits->find(id);
+    if (opened == model->git->openedCommits->end() || opened->second.files.size() < files)
+        state.SkipWithError("the opened commit does not hold its files");
+}
+
+void openFirstCommit(benchmark::State& state) { openCommit(state, true); }
+void openSecondCommit(benchmark::State& state) { openCommit(state, false); }
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -301,11 +331,14 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("ReadPass", readPass)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
     benchmark::RegisterBenchmark("StatusGit", statusGit)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
     benchmark::RegisterBenchmark("StatusRows100kNewFiles", bigStatusRows)->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark("OpenCommit10kFiles", openFirstCommit)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("OpenCommitOneFile", openSecondCommit)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
     benchmark::Initialize(&argc, argv);
     KtBench::TimeRecorder recorder;
     benchmark::RunSpecifiedBenchmarks(&recorder);
     benchmark::Shutdown();
     recorder.printRatio("read_pass_vs_git_status", "ReadPass", "StatusGit", "<= 3");
+    recorder.printRatio("open_commit_10k_files_vs_one", "OpenCommit10kFiles", "OpenCommitOneFile", "<= 2");
     if (bigFigures) {
         std::printf("status_100k_new_files: status and rows %.1f ms (the status read %.1f ms of it), bare git status %.1f ms; medians of %d rounds\n",
                     bigFigures->rows, bigFigures->read, bigFigures->git, bigRounds);

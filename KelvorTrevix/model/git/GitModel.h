@@ -276,10 +276,9 @@ public:
     KelvorPlatform::Task<std::vector<TrevixKit::FileHistoryEntry>> history(std::string id);
     KelvorPlatform::Task<std::optional<std::vector<TrevixKit::FieldChange>>> historyChanges(TrevixKit::FileHistoryEntry entry);
     void revealInFileManager(const std::string& path) const;
+    // A listed or opened commit; its paths are shared with the model's (a page that shows a
+    // commit of a whole space asks for it on every change of the lists).
     std::optional<TrevixKit::GitCommit> commit(const std::string& id) const;
-    // The same without its list of files: a page that shows a commit of a whole space asks for
-    // it on every change of the lists, and its 100,000 paths are not for copying each time.
-    std::optional<TrevixKit::GitCommit> commitWithoutFiles(const std::string& id) const;
     void openCommit(const TrevixKit::GitCommit& commit);
     // None only when the asking task was cancelled.
     KelvorPlatform::Task<std::optional<std::vector<CommitEntry>>> changes(TrevixKit::GitCommit commit);

@@ -310,20 +310,6 @@ std::optional<TrevixKit::GitCommit> GitModel::commit(const std::string& id) cons
     return std::nullopt;
 }
 
-std::optional<TrevixKit::GitCommit> GitModel::commitWithoutFiles(const std::string& id) const
-{
-    const auto without = [](const TrevixKit::GitCommit& found) {
-        return TrevixKit::GitCommit {found.id, found.author, found.email, found.date, found.parents, found.summary, {}};
-    };
-    for (const auto& listed : commits.get()) {
-        if (listed.id == id)
-            return without(listed);
-    }
-    if (const auto opened = openedCommits->find(id); opened != openedCommits->end())
-        return without(opened->second);
-    return std::nullopt;
-}
-
 void GitModel::openCommit(const TrevixKit::GitCommit& opened)
 {
     openedCommits.modify([&](auto& map) { map[opened.id] = opened; });

@@ -397,27 +397,9 @@ bool ChangeRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, co
 
 // ---- Commit rows
 
-namespace {
-
-// The rows show how many files a commit changed, not which: a big space's first commit lists
-// a hundred thousand, too many to copy at every change of the list.
-void takeRows(const std::vector<TrevixKit::GitCommit>& commits, std::vector<TrevixKit::GitCommit>& rows, std::vector<std::size_t>& fileCounts)
+CommitRowsModel::CommitRowsModel(std::shared_ptr<GitModel> git, QObject* parent)
+    : QAbstractListModel(parent), m_git(std::move(git)), m_commits(m_git->commits.get())
 {
-    rows.clear();
-    fileCounts.clear();
-    rows.reserve(commits.size());
-    fileCounts.reserve(commits.size());
-    for (const auto& commit : commits) {
-        rows.push_back({commit.id, commit.author, commit.email, commit.date, commit.parents, commit.summary, {}});
-        fileCounts.push_back(commit.files.size());
-    }
-}
-
-} // namespace
-
-CommitRowsModel::CommitRowsModel(std::shared_ptr<GitModel> git, QObject* parent) : QAbstractListModel(parent), m_git(std::move(git))
-{
-    takeRows(m_git->commits.get(), m_commits, m_fileCounts);
     observe(this, m_git->commits.changed, [this] { reload(); });
     observe(this, m_git->unpushed.changed, [this] { reload(); });
     observe(this, m_git->remote.changed, [this] { reload(); });
@@ -426,7 +408,7 @@ CommitRowsModel::CommitRowsModel(std::shared_ptr<GitModel> git, QObject* parent)
 void CommitRowsModel::reload()
 {
     beginResetModel();
-    takeRows(m_git->commits.get(), m_commits, m_fileCounts);
+    m_commits = m_git->commits.get();
     endResetModel();
 }
 
@@ -442,7 +424,8 @@ const TrevixKit::GitCommit* CommitRowsModel::commitAt(int index) const
 
 std::size_t CommitRowsModel::fileCount(int index) const
 {
-    return index >= 0 && index < static_cast<int>(m_fileCounts.size()) ? m_fileCounts[static_cast<std::size_t>(index)] : 0;
+    const TrevixKit::GitCommit* commit = commitAt(index);
+    return commit ? commit->files.size() : 0;
 }
 
 bool CommitRowsModel::isUnpushed(const TrevixKit::GitCommit& commit) const

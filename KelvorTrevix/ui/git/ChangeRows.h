@@ -102,7 +102,6 @@ public:
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
-    // The row's commit without its files (GitModel::commit has them).
     const TrevixKit::GitCommit* commitAt(int index) const;
     std::size_t fileCount(int index) const;
     bool isUnpushed(const TrevixKit::GitCommit& commit) const;
@@ -113,8 +112,8 @@ public:
 private:
     void reload();
     std::shared_ptr<GitModel> m_git;
+    // The model's list (the commits' paths shared, not copied).
     std::vector<TrevixKit::GitCommit> m_commits;
-    std::vector<std::size_t> m_fileCounts;
 };
 
 // Paints a commit row: the author's initials, summary, detail line and the not-pushed arrow.

@@ -366,10 +366,8 @@ ChangesPanel::ChangesPanel(AppModel& model, std::shared_ptr<GitModel> git, QWidg
     m_commits->setModel(m_commitsModel);
     m_commits->setItemDelegate(new CommitRowDelegate(m_commitsModel, m_commits));
     connect(m_commits, &QListView::clicked, this, [this](const QModelIndex& index) {
-        // The row's commit as the model holds it, with its files.
         if (const auto* commit = m_commitsModel->commitAt(index.row()))
-            if (const auto whole = m_git->commit(commit->id))
-                m_git->openCommit(*whole);
+            m_git->openCommit(*commit);
     });
     column->addWidget(m_commits);
     m_hidden = note({}, "changes.hiddenCommits");

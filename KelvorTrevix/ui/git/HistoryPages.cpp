@@ -353,7 +353,7 @@ CommitDetailPage::CommitDetailPage(AppModel& model, std::shared_ptr<GitModel> gi
 
 void CommitDetailPage::refresh()
 {
-    const auto commit = m_git->commitWithoutFiles(m_commitID);
+    const auto commit = m_git->commit(m_commitID);
     if (!commit) {
         m_pages->setCurrentIndex(0);
         return;

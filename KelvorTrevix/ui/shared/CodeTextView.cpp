@@ -611,76 +611,95 @@ bool continues(const QTextBlock& block)
 // Where a line (no line break in it) is broken to be shown: pieces of at most `longest` units,
 // each ending after a comma, semicolon, bracket or tag outside a double-quoted string where one
 // falls in its second half (colours then read as in the whole line), else where a line may
-// wrap, else between two characters. Offsets from the line's start.
+// wrap, else between two characters. Found a piece at a time, each from where the one before
+// ended and whether that was inside a string.
+struct LineBreaking {
+    qsizetype from = 0;    // where the next piece starts
+    bool quoted = false;   // inside a double-quoted string there
+};
+
+// The end of the piece starting at `state.from` of a line that goes on past `state.from +
+// longest` (offsets in `line`, which holds the line there), and `state` moved on to it. Only
+// the units from `state.from` to `state.from + longest` are read.
+qsizetype nextBreak(QStringView line, qsizetype longest, LineBreaking& state)
+{
+    const qsizetype from = state.from;
+    const qsizetype end = from + longest;
+    qsizetype at = -1;
+    qsizetype punctuation = -1;
+    bool inside = state.quoted;
+    bool escaped = false;
+    for (qsizetype index = from; index < end; ++index) {
+        const QChar each = line[index];
+        if (inside) {
+            if (escaped)
+                escaped = false;
+            else if (each == u'\\')
+                escaped = true;
+            else if (each == u'"')
+                inside = false;
+        } else if (each == u'"') {
+            inside = true;
+        } else if ((each == u',' || each == u';' || each == u'{' || each == u'[' || each == u'>') && index + 1 - from >= longest / 2) {
+            at = index + 1;
+            punctuation = at;
+        }
+    }
+    const auto previousBoundary = [&](QTextBoundaryFinder::BoundaryType type) -> qsizetype {
+        // With the character after the piece, which decides whether the piece may end there.
+        const QStringView window = line.mid(from, longest + 1);
+        QTextBoundaryFinder finder(type, window.data(), window.size());
+        finder.setPosition(longest + 1);
+        const qsizetype found = finder.toPreviousBoundary();
+        return found > 0 ? from + found : -1;
+    };
+    if (at < 0) {
+        const qsizetype wrap = previousBoundary(QTextBoundaryFinder::Line);
+        if (wrap - from >= longest / 2)
+            at = wrap;
+    }
+    if (at < 0)
+        at = previousBoundary(QTextBoundaryFinder::Grapheme);
+    if (at <= from) {
+        at = end;
+        if (line[at - 1].isHighSurrogate())
+            --at;
+    }
+    // Whether the next piece starts inside a string: not when this one ends after a comma
+    // or bracket outside one.
+    escaped = false;
+    if (at == punctuation)
+        state.quoted = false;
+    for (qsizetype index = from; index < at && at != punctuation; ++index) {
+        const QChar each = line[index];
+        if (state.quoted) {
+            if (escaped)
+                escaped = false;
+            else if (each == u'\\')
+                escaped = true;
+            else if (each == u'"')
+                state.quoted = false;
+        } else if (each == u'"') {
+            state.quoted = true;
+        }
+    }
+    state.from = at;
+    return at;
+}
+
+// Where a whole line is broken to be shown: offsets from its start.
 std::vector<qsizetype> breaksOf(QStringView line, qsizetype longest)
 {
     std::vector<qsizetype> breaks;
-    qsizetype from = 0;
-    bool quoted = false;   // inside a double-quoted string at `from`
-    while (line.size() - from > longest) {
-        const qsizetype end = from + longest;
-        qsizetype at = -1;
-        qsizetype punctuation = -1;
-        bool inside = quoted;
-        bool escaped = false;
-        for (qsizetype index = from; index < end; ++index) {
-            const QChar each = line[index];
-            if (inside) {
-                if (escaped)
-                    escaped = false;
-                else if (each == u'\\')
-                    escaped = true;
-                else if (each == u'"')
-                    inside = false;
-            } else if (each == u'"') {
-                inside = true;
-            } else if ((each == u',' || each == u';' || each == u'{' || each == u'[' || each == u'>') && index + 1 - from >= longest / 2) {
-                at = index + 1;
-                punctuation = at;
-            }
-        }
-        const auto previousBoundary = [&](QTextBoundaryFinder::BoundaryType type) -> qsizetype {
-            // With the character after the piece, which decides whether the piece may end there.
-            const QStringView window = line.mid(from, longest + 1);
-            QTextBoundaryFinder finder(type, window.data(), window.size());
-            finder.setPosition(longest + 1);
-            const qsizetype found = finder.toPreviousBoundary();
-            return found > 0 ? from + found : -1;
-        };
-        if (at < 0) {
-            const qsizetype wrap = previousBoundary(QTextBoundaryFinder::Line);
-            if (wrap - from >= longest / 2)
-                at = wrap;
-        }
-        if (at < 0)
-            at = previousBoundary(QTextBoundaryFinder::Grapheme);
-        if (at <= from) {
-            at = end;
-            if (line[at - 1].isHighSurrogate())
-                --at;
-        }
-        // Whether the next piece starts inside a string: not when this one ends after a comma
-        // or bracket outside one.
-        escaped = false;
-        if (at == punctuation)
-            quoted = false;
-        for (qsizetype index = from; index < at && at != punctuation; ++index) {
-            const QChar each = line[index];
-            if (quoted) {
-                if (escaped)
-                    escaped = false;
-                else if (each == u'\\')
-                    escaped = true;
-                else if (each == u'"')
-                    quoted = false;
-            } else if (each == u'"') {
-                quoted = true;
-            }
-        }
-        breaks.push_back(at);
-        from = at;
-    }
+    LineBreaking state;
+    while (line.size() - state.from > longest)
+        breaks.push_back(nextBreak(line, longest, state));
     return breaks;
+}
+
+bool isLineEnd(QChar each)
+{
+    return each == u'\n' || each == u'\r' || each == QChar::ParagraphSeparator;
 }
 
 // Where a text's lines that are too long to be shown whole are broken: offsets in the text.
@@ -689,7 +708,7 @@ std::vector<qsizetype> breaksOfLines(QStringView text, qsizetype longest)
     std::vector<qsizetype> breaks;
     for (qsizetype start = 0; start <= text.size();) {
         qsizetype end = start;
-        while (end < text.size() && text[end] != u'\n' && text[end] != u'\r' && text[end] != QChar::ParagraphSeparator)
+        while (end < text.size() && !isLineEnd(text[end]))
             ++end;
         if (end - start > longest)
             for (qsizetype at : breaksOf(text.mid(start, end - start), longest))
@@ -1043,6 +1062,7 @@ void CodeTextView::follow(int from, int removed, int added)
     const auto takeWhole = [&] {
         // Not an edit the kept text can follow: take the whole text.
         m_newStep = false;
+        m_pasteMark.reset();
         const std::string before = text();
         m_shown = std::make_shared<GapText>(document->toPlainText().toStdString());
         m_shownUnits = size;
@@ -1082,7 +1102,11 @@ void CodeTextView::follow(int from, int removed, int added)
     // other is walked to the edit.
     const GapText& shown = *m_shown;
     const bool ascii = shown.size() == static_cast<std::size_t>(m_shownUnits);
-    const std::size_t start = ascii ? static_cast<std::size_t>(from) : utf8Offset(shown, 0, 0, from);
+    // A paste going in pieces goes on where its last step ended: walked from there.
+    const auto mark = m_pasteMark;
+    const std::size_t start = ascii                             ? static_cast<std::size_t>(from)
+                              : mark && mark->first <= from ? utf8Offset(shown, mark->second, mark->first, from)
+                                                            : utf8Offset(shown, 0, 0, from);
     const std::size_t end = ascii || start == std::string::npos ? start + static_cast<std::size_t>(removed)
                                                                  : utf8Offset(shown, start, from, from + removed);
     // An edit that splits or joins a surrogate pair at either end changes the characters around it.
@@ -1090,6 +1114,7 @@ void CodeTextView::follow(int from, int removed, int added)
     if (start == std::string::npos || end == std::string::npos || splits)
         return takeWhole();
     std::string replacement = known ? std::move(known->shown) : inserted.toStdString();
+    const std::size_t replacementBytes = replacement.size();
     if (removed == added && goneCount == brought.size() && std::equal(brought.begin(), brought.end(), gone)
         && shown.matches(start, end - start, replacement))
         return;   // colours only
@@ -1155,6 +1180,8 @@ void CodeTextView::follow(int from, int removed, int added)
     if (m_softBreaks.empty())
         m_joined.reset();
     m_shownUnits = size;
+    if (isPasting())
+        m_pasteMark = std::pair(static_cast<qsizetype>(from + added), start + replacementBytes);
     if (onlyBreaks)
         return;   // only shown breaks came or went
     // A second edit before the owner heard of the first: the two are not one edit.
@@ -1343,22 +1370,15 @@ bool CodeTextView::insertPasted(const QString& text)
 {
     if (m_marks || !m_editable || isPasting() || text.size() <= pieceUnits)
         return insertBroken(text);
-    // A text with lines too long to show whole goes in broken, in one edit (its pieces are
-    // made from the text as it goes in).
-    for (qsizetype at = 0; at < text.size();) {
-        qsizetype end = text.indexOf(QLatin1Char('\n'), at);
-        if (end < 0)
-            end = text.size();
-        if (end - at > longestShownLine)
-            return insertBroken(text);
-        at = end + 1;
-    }
-    // Hundreds of thousands of short lines in one edit hold the window for seconds: the
-    // document makes each line's block, the highlighter walks each. They go in as a long text
-    // fills a view, the editor taking no keys until the last piece is in.
+    // Hundreds of thousands of lines in one edit hold the window for seconds: the document
+    // makes each line's block, the highlighter walks each; a line of megabytes is broken into
+    // thousands of pieces. They go in as a long text fills a view, the editor taking no keys
+    // until the last piece is in.
     stopFilling();
     m_pasting = text;
     m_pasted = 0;
+    m_pasteInString = false;
+    m_pasteMark.reset();
     m_pasteCursor = m_editor->textCursor();
     m_pasteUnits = 4 * minimumStepUnits;
     m_pasteUnitCostNs = 0;
@@ -1378,21 +1398,40 @@ void CodeTextView::pasteStep()
 {
     constexpr double stepBudgetNs = 5'000'000;
     QTextDocument* document = m_editor->document();
-    const qsizetype left = m_pasting.size() - m_pasted;
-    // Whole lines: a piece of a line would be laid out again with each next piece (no line is
-    // longer than a shown one).
-    qsizetype take = std::min(left, m_pasteUnits);
-    if (take < left) {
-        const qsizetype lineEnd = m_pasting.lastIndexOf(QLatin1Char('\n'), m_pasted + take - 1);
-        if (lineEnd >= m_pasted) {
-            take = lineEnd + 1 - m_pasted;
-        } else {
-            const qsizetype next = m_pasting.indexOf(QLatin1Char('\n'), m_pasted + take);
-            take = (next < 0 ? m_pasting.size() : next + 1) - m_pasted;
-        }
-    }
+    const QStringView pasting(m_pasting);
+    const qsizetype size = pasting.size();
     QElapsedTimer clock;
     clock.start();
+    // Whole lines, and the pieces of a line too long to be shown whole as that line shows them:
+    // a step ends at a line end or at a shown break, so that no line is laid out again with
+    // each next step and no line break is split from its CR. The shown breaks of the step's
+    // part, offsets in the paste; one at the step's end is a piece that goes on in the next.
+    // A step's size is its units and its lines, each line (or piece) weighing as a number of
+    // units: the document's cost is mostly per line for short ones, per unit for long ones.
+    constexpr qsizetype lineWeight = 256;
+    qsizetype end = m_pasted;
+    qsizetype lines = 0;
+    std::vector<qsizetype> breaks;
+    LineBreaking line {m_pasted, m_pasteInString};
+    while (end < size && end - m_pasted + lines * lineWeight < m_pasteUnits) {
+        ++lines;
+        const qsizetype window = std::min(size, end + longestShownLine + 1);
+        qsizetype lineEnd = end;
+        while (lineEnd < window && !isLineEnd(pasting[lineEnd]))
+            ++lineEnd;
+        if (lineEnd < window) {
+            end = lineEnd + 1;
+            if (pasting[lineEnd] == u'\r' && end < size && pasting[end] == u'\n')
+                ++end;
+            line = LineBreaking {end, false};
+        } else if (size - end <= longestShownLine) {
+            end = size;
+        } else {
+            end = nextBreak(pasting, longestShownLine, line);
+            breaks.push_back(end);
+        }
+    }
+    const qsizetype take = end - m_pasted;
     const bool first = m_pasted == 0;
     // Every piece joins the first one's undo step: an undo takes the whole paste away.
     QTextCursor step(document);
@@ -1408,16 +1447,63 @@ void CodeTextView::pasteStep()
         m_pasteUnwalked = after > colourLimit && QObject::disconnect(document, SIGNAL(contentsChange(int, int, int)), m_highlighter,
                                                                      SLOT(_q_reformatBlocks(int, int, int)));
     }
+    QTextBlockFormat lineFormat = m_pasteCursor.blockFormat();
+    lineFormat.clearProperty(continuesLine);
+    QTextBlockFormat piece = lineFormat;
+    piece.setProperty(continuesLine, true);
+    if (!breaks.empty())
+        m_mayBreak = true;
+    // The step's shown breaks, and those the change it reports reaches (a block whose format
+    // the step sets is reported whole, up to the next piece of a line the paste went into),
+    // are shown ones, not pieces the user's edit started lines in.
+    m_insertingBroken = true;
     const int begin = m_pasteCursor.selectionStart();
-    m_pasteCursor.insertText(m_pasting.mid(m_pasted, take));
-    if (m_pasteUnwalked) {
-        for (QTextBlock block = document->findBlock(begin).next(); block.isValid() && block.position() <= m_pasteCursor.position();
-             block = block.next())
+    const QStringView part = pasting.mid(m_pasted, take);
+    // The document's buffers grow out of the heap while they are small (see the fill's step).
+    m_heapStretches.take();
+    // The document copies the step's text: it needs no copy of its own.
+    m_pasteCursor.insertText(QString::fromRawData(part.data(), part.size()));
+    // The shown breaks inside the part split it from the last one back, so that each break's
+    // place stays as it was; one at its end starts the piece the next step goes on in.
+    std::vector<int> pieces;
+    const bool endsInLine = !breaks.empty() && breaks.back() == end;
+    if (endsInLine) {
+        m_pasteCursor.insertBlock(piece);
+        breaks.pop_back();
+    }
+    if (!breaks.empty()) {
+        std::vector<qsizetype> inPart;
+        inPart.reserve(breaks.size());
+        for (qsizetype at : breaks)
+            inPart.push_back(at - m_pasted);
+        const std::vector<qsizetype> separators = documentOffsets(part, std::move(inPart));
+        pieces.resize(separators.size());
+        QTextCursor split(document);
+        for (std::size_t index = separators.size(); index-- > 0;) {
+            const int at = begin + static_cast<int>(separators[index]);
+            split.setPosition(at);
+            split.insertBlock(piece);
+            pieces[index] = at + static_cast<int>(index) + 1;
+        }
+    }
+    if (endsInLine)
+        pieces.push_back(m_pasteCursor.block().position());
+    // A line break of the paste starts a line, whatever format its block took from the piece
+    // it was made in.
+    for (QTextBlock block = document->findBlock(begin).next(); block.isValid() && block.position() <= m_pasteCursor.position();
+         block = block.next()) {
+        if (continues(block) && !std::binary_search(pieces.begin(), pieces.end(), block.position())) {
+            QTextCursor start(block);
+            start.setBlockFormat(lineFormat);
+        }
+        if (m_pasteUnwalked)
             block.setUserState(0);
     }
     step.endEditBlock();
-    m_pasted += take;
-    const double perUnit = double(clock.nsecsElapsed()) / double(take);
+    m_insertingBroken = false;
+    m_pasted = end;
+    m_pasteInString = endsInLine && line.quoted;
+    const double perUnit = double(clock.nsecsElapsed()) / double(std::max<qsizetype>(take + lines * lineWeight, 1));
     m_pasteUnitCostNs = m_pasteUnitCostNs <= 0 ? perUnit : std::max(perUnit, (m_pasteUnitCostNs * 3 + perUnit) / 4);
     const auto fits = static_cast<qsizetype>(stepBudgetNs / std::max(m_pasteUnitCostNs, 1.0));
     m_pasteUnits = std::clamp<qsizetype>(fits, minimumStepUnits, std::min<qsizetype>(m_pasteUnits * 3 / 2, 1024 * 1024));
@@ -1432,6 +1518,8 @@ void CodeTextView::endPaste()
     m_pasteSteps->stop();
     m_pasting = QString();
     m_pasted = 0;
+    m_pasteMark.reset();
+    m_heapStretches.release();
     m_editor->setReadOnly(!m_editable);
     m_editor->setTextCursor(m_pasteCursor);
     m_pasteCursor = QTextCursor();
@@ -1489,6 +1577,7 @@ void CodeTextView::breakLongLines()
             edit.insertBlock(piece);
             const std::size_t byte = utf8Offset(*m_shown, 0, 0, separator);
             m_shown->edit(byte == std::string::npos ? m_shown->size() : byte, 0, "\n");
+            m_pasteMark.reset();
             auto after = std::lower_bound(m_softBreaks.begin(), m_softBreaks.end(), separator);
             for (auto each = after; each != m_softBreaks.end(); ++each)
                 ++*each;

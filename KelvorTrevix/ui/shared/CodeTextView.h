@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QLabel;
@@ -115,8 +116,9 @@ private:
     // Inserts a pasted or dropped text whose lines are too long to be shown whole at the
     // editor's caret, those lines broken; false for a text Qt may insert as it is.
     bool insertBroken(const QString& text);
-    // A pasted or dropped text: a long one of short lines goes in some lines per turn of the event loop,
-    // all of it one undo step, and the owner hears of it once it is all in; a short one at once.
+    // A pasted or dropped text: a long one goes in some lines, or pieces of a line too long to
+    // show whole, per turn of the event loop, all of it one undo step, and the owner hears of
+    // it once it is all in; a short one at once.
     bool insertPasted(const QString& text);
     void pasteStep();
     // Ends a paste going in pieces where it has got to (the text was replaced).
@@ -185,10 +187,17 @@ private:
     QElapsedTimer m_fillStarted;
     bool m_awaitingPaint = false;   // the view's first paint before the first step
     QTimer* m_steps = nullptr;
-    // A long paste going in: the whole of it, how much is in, where the next piece goes, the
-    // size of a piece, and whether the editor took keys before.
+    // A long paste going in: the whole of it, how much is in, whether that ends inside a
+    // string of a line shown broken, where the next step goes, the size of a step (its units,
+    // each line weighing more) and what a unit of it took, and whether the highlighter's walk
+    // of new lines is off meanwhile.
     QString m_pasting;
     qsizetype m_pasted = 0;
+    bool m_pasteInString = false;
+    // Where the last step's change ended, in UTF-16 units and in bytes of the shown text, until
+    // the shown text changes otherwise: the next step's place is found from there, not walked
+    // to from the start of a text that isn't ASCII.
+    std::optional<std::pair<qsizetype, std::size_t>> m_pasteMark;
     QTextCursor m_pasteCursor;
     qsizetype m_pasteUnits = 0;
     double m_pasteUnitCostNs = 0;

@@ -282,6 +282,16 @@ TEST(GitCommitRecords, Parsing)
     EXPECT_EQ(commits[0].date, std::chrono::system_clock::time_point(std::chrono::seconds(12)));
     EXPECT_EQ(commits[1].date, std::chrono::system_clock::time_point());   // 1 January 1970
     EXPECT_TRUE(commits[1].parents.empty());
+
+    // Commits read again are equal by what they hold; a copy given other paths is not, and the
+    // commit it was copied from keeps its own.
+    const auto again = GitCommit::parseLog(log);
+    EXPECT_EQ(again, commits);
+    EXPECT_EQ(std::hash<GitCommit> {}(again[0]), std::hash<GitCommit> {}(commits[0]));
+    GitCommit other = commits[0];
+    other.files = {"f1", "f3"};
+    EXPECT_NE(other, commits[0]);
+    EXPECT_EQ(commits[0].files, (std::vector<std::string> {"f1", "f2"}));
 }
 
 TEST_F(GitRepositoryTest, IdentityAndItsGlobalSetting)

@@ -135,6 +135,8 @@ TEST_F(ConnectionEditorComposer, ALongPastedLineIsShownInPiecesAndGivenBackExact
     field->setFocus();
     QApplication::clipboard()->setText(QString::fromStdString(line));
     QTest::keySequence(field, QKeySequence::Paste);
+    // A text this long goes in over some turns of the loop, the editor taking keys again after.
+    ASSERT_TRUE(waitFor([&] { return kept() == line && !field->isReadOnly(); }));
     QTest::keyClicks(field, QStringLiteral("abc"));
     const std::string typed = line + "abc";
     ASSERT_TRUE(kept() == typed);

@@ -19,9 +19,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
 #include <QToolButton>
 
 #include <sys/stat.h>
+
+#include <algorithm>
 
 using namespace std::chrono_literals;
 using namespace KelvorTrevix;
@@ -212,44 +215,125 @@ TEST_F(ImportSheetGui, APastedCurlCommandOpensARequestTabAndBlankTextCantBeImpor
 // A long indented document (100,000 short lines) goes into the paste field while the window
 // goes on turning: the field is seen part-filled between turns, the Import button waits for
 // the whole text, which is exact, and one undo takes the paste away.
-TEST_F(ImportSheetGui, ALongIndentedPasteGoesInWhileTheWindowTurns)
+// One line of minified JSON of at least `bytes` bytes, with characters of two and four bytes.
+std::string minifiedLine(std::size_t bytes)
+{
+    std::string line = "[";
+    for (int index = 0; line.size() < bytes; ++index)
+        line += (index ? "," : "") + std::string("{\"id\":") + std::to_string(index) + ",\"name\":\"\u00e9l\u00e8ve \U0001F600 "
+                + std::to_string(index) + "\",\"url\":\"https://example.test/" + std::to_string(index) + "\"}";
+    return line + "]";
+}
+
+// Indented lines of JSON objects, each line short, of at least `bytes` bytes.
+std::string indentedLines(std::size_t bytes, const std::string& end = "\n")
+{
+    std::string lines;
+    for (int index = 0; lines.size() < bytes; ++index)
+        lines += "    {" + end + "      \"name\": \"Request " + std::to_string(index) + "\"," + end + "      \"request\": \"https://example.test/"
+                 + std::to_string(index) + "\"" + end + "    }," + end;
+    return lines;
+}
+
+TEST_F(ImportSheetGui, ALongPasteGoesInWhileTheWindowTurnsWhateverItsLines)
 {
     ImportView* view = open();
     ASSERT_TRUE(view);
-    QPlainTextEdit* field = view->pasteField()->editor();
-    std::string document = "{\n  \"info\": {\"name\": \"Pasted\"},\n  \"item\": [\n";
-    for (int index = 0; document.size() < 2'400'000; ++index)
-        document += "    {\n      \"name\": \"Request " + std::to_string(index) + "\",\n      \"request\": \"https://example.test/" + std::to_string(index)
-                    + "\"\n    },\n";
-    document += "    {}\n  ]\n}\n";
-    const qsizetype whole = static_cast<qsizetype>(document.size()) + 1;   // with the document's final separator
-
-    int partTurns = 0;
-    bool enabledWhilePart = false;
-    QTimer turns;
-    turns.setInterval(0);
-    QObject::connect(&turns, &QTimer::timeout, [&] {
-        const int count = field->document()->characterCount();
-        if (count > 1 && count < whole) {
-            ++partTurns;
-            enabledWhilePart = enabledWhilePart || view->importButton()->isEnabled();
+    CodeTextView* paste = view->pasteField();
+    QPlainTextEdit* field = paste->editor();
+    struct Case {
+        const char* what;
+        std::string before;   // pasted into the field first: one line of ASCII, or none
+        int caretBlock;       // where the paste goes in it: a block of the document and a place in it
+        int caretColumn;
+        std::string pasted;
+        std::string kept;     // what the field holds of the paste: its line breaks are line feeds
+    };
+    const std::string indented = "{\n  \"info\": {\"name\": \"Pasted\"},\n  \"item\": [\n" + indentedLines(2'400'000) + "    {}\n  ]\n}\n";
+    const std::string huge = minifiedLine(3 * 1024 * 1024);
+    const std::string mixed = indentedLines(100'000) + minifiedLine(1536 * 1024) + "\n" + indentedLines(50'000) + minifiedLine(1024 * 1024) + "\n"
+                              + indentedLines(50'000);
+    const std::string crlf = indentedLines(200'000, "\r\n") + minifiedLine(512 * 1024) + "\r\n" + indentedLines(200'000, "\r\n");
+    std::string crlfKept = crlf;
+    std::erase(crlfKept, '\r');
+    const std::string unended = indentedLines(300'000) + minifiedLine(600'000);
+    const std::string cr = indentedLines(300'000, "\r");
+    std::string crKept = cr;
+    std::ranges::replace(crKept, '\r', '\n');
+    std::string brokenLine = "[";
+    for (int index = 0; brokenLine.size() < 20'000; ++index)
+        brokenLine += "{\"id\": " + std::to_string(index) + "},";
+    brokenLine += "{}]";
+    const std::string intoPieces = indentedLines(150'000) + minifiedLine(300'000) + "\n" + indentedLines(20'000);
+    const Case cases[] = {
+        {"many short lines", "", 0, 0, indented, indented},
+        {"one huge line", "", 0, 0, huge, huge},
+        {"huge lines among short ones", "", 0, 0, mixed, mixed},
+        {"CR LF line ends, into a line", "{\"a\": 1}", 0, 5, crlf, crlfKept},
+        {"a last line without its line end, into a line", "[1, 2]", 0, 3, unended, unended},
+        {"CR line ends", "", 0, 0, cr, crKept},
+        // The lines the paste starts there are lines; the rest of the broken line goes on after it.
+        {"lines into a piece of a line shown broken", brokenLine, 2, 10, intoPieces, intoPieces},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        field->setFocus();
+        QTest::keySequence(field, QKeySequence::SelectAll);
+        QTest::keyClick(field, Qt::Key_Delete);
+        if (!each.before.empty()) {
+            QApplication::clipboard()->setText(QString::fromStdString(each.before));
+            QTest::keySequence(field, QKeySequence::Paste);
         }
-    });
-    turns.start();
-    QApplication::clipboard()->setText(QString::fromStdString(document));
-    field->setFocus();
-    QTest::keySequence(field, QKeySequence::Paste);
-    ASSERT_TRUE(waitFor([&] { return view->pasteField()->text().size() == document.size() && view->importButton()->isEnabled(); }, 30s))
-        << view->pasteField()->text().size();
-    turns.stop();
-    EXPECT_EQ(view->pasteField()->text(), document);
-    EXPECT_GT(partTurns, 2) << "the window turned while the text went in";
-    EXPECT_FALSE(enabledWhilePart) << "the owner heard of the paste before it was all in";
-    EXPECT_FALSE(field->isReadOnly());
+        ASSERT_TRUE(waitFor([&] { return paste->text() == each.before; }));
+        // Each shown break before the caret is a separator of the document and no character.
+        const int position = field->document()->findBlockByNumber(each.caretBlock).position() + each.caretColumn;
+        QTextCursor caret(field->document());
+        caret.setPosition(position);
+        field->setTextCursor(caret);
+        const auto offset = static_cast<std::size_t>(position - each.caretBlock);
+        const std::string whole = each.before.substr(0, offset) + each.kept + each.before.substr(offset);
+        const int startCount = field->document()->characterCount();
+        const std::size_t breaksBefore = paste->shownBreaks();
 
-    QTest::keySequence(field, QKeySequence::Undo);
-    ASSERT_TRUE(waitFor([&] { return view->pasteField()->text().empty(); }, 10s)) << view->pasteField()->text().size();
-    EXPECT_FALSE(view->importButton()->isEnabled());
+        // The document's length and the Import button at each turn while the text goes in.
+        std::vector<std::pair<int, bool>> seen;
+        QTimer turns;
+        turns.setInterval(0);
+        QObject::connect(&turns, &QTimer::timeout, [&] { seen.emplace_back(field->document()->characterCount(), view->importButton()->isEnabled()); });
+        turns.start();
+        QApplication::clipboard()->setText(QString::fromStdString(each.pasted));
+        QTest::keySequence(field, QKeySequence::Paste);
+        ASSERT_TRUE(waitFor([&] { return paste->text().size() == whole.size() && view->importButton()->isEnabled() && !field->isReadOnly(); }, 30s))
+            << paste->text().size();
+        turns.stop();
+        EXPECT_TRUE(paste->text() == whole);
+        const int endCount = field->document()->characterCount();
+        int partTurns = 0;
+        bool enabledWhilePart = false;
+        for (const auto& [count, enabled] : seen) {
+            if (count > startCount && count < endCount) {
+                ++partTurns;
+                enabledWhilePart = enabledWhilePart || enabled;
+            }
+        }
+        EXPECT_GT(partTurns, 2) << "the window turned while the text went in";
+        if (each.before.empty())
+            EXPECT_FALSE(enabledWhilePart) << "the owner heard of the paste before it was all in";
+        // The document holds the same characters, no line longer than an editor lays out on a key.
+        QString shown = field->document()->toPlainText();
+        shown.remove(u'\n');
+        QString exact = QString::fromStdString(whole);
+        exact.remove(u'\n');
+        EXPECT_TRUE(shown == exact);
+        for (QTextBlock block = field->document()->firstBlock(); block.isValid(); block = block.next())
+            ASSERT_LE(block.length() - 1, 2 * CodeTextView::longestShownLine) << block.blockNumber();
+
+        // One undo takes the whole paste away.
+        QTest::keySequence(field, QKeySequence::Undo);
+        ASSERT_TRUE(waitFor([&] { return paste->text() == each.before; }, 10s)) << paste->text().size();
+        EXPECT_EQ(view->importButton()->isEnabled(), !each.before.empty());
+        EXPECT_EQ(paste->shownBreaks(), breaksBefore);
+    }
 }
 
 TEST_F(ImportSheetGui, ADragWithoutAddressesIsRefused)
