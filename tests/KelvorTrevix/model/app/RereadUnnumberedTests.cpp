@@ -1,7 +1,8 @@
 // A collection whose files hold no order numbers reads in name order, each request numbered by
 // its place: once a request leaves it (moved or deleted) or joins it, the next reading numbers
-// the others otherwise than the store last wrote them. A reread must still see those files as unchanged,
-// so the user is never asked about their own writes, and still ask about a real outside change.
+// the others otherwise than the store last wrote them. A reread must still see those files as
+// unchanged, so the user is never asked about their own writes, and still ask about a real
+// outside change.
 #include "../support/ModelFixtures.h"
 
 #include <gtest/gtest.h>

@@ -138,7 +138,12 @@ public:
             break;
         case 6: {   // someone else writes a file of a collection the user doesn't edit
             const std::string id = "o" + std::to_string(pick(4));
-            const std::string path = m_harness.pathOf(id);
+            // Looked up once: its file is written in place, so a reread may meet it half-written
+            // and hold it as unreadable until the next one.
+            auto known = m_outsidePaths.find(id);
+            if (known == m_outsidePaths.end())
+                known = m_outsidePaths.emplace(id, m_harness.pathOf(id)).first;
+            const std::string& path = known->second;
             std::string text = m_harness.read(path);
             const std::string url = "https://outside.test/" + std::to_string(++m_count);
             const auto at = text.find(m_urls[id]);
@@ -303,7 +308,7 @@ private:
     AppModel* m_model = nullptr;
     std::mt19937 m_random;
     std::unique_ptr<StoreThreadHeld> m_hold;
-    std::map<std::string, std::string> m_urls;
+    std::map<std::string, std::string> m_urls, m_outsidePaths;
     std::pair<std::string, std::string> m_lastEdited;
     Space m_elsewhere;
     int m_count = 0, m_copies = 0, m_imports = 0, m_quiet = 0;
