@@ -65,6 +65,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <tuple>
 
 using namespace KelvorTrevix;
 using namespace KelvorTrevix::ui;
@@ -282,6 +283,34 @@ TEST_F(OutsideTextInWindow, AMarkedFieldKeepsTypedMarksAsTextAndUntouchedControl
             EXPECT_EQ(exact, c.expected) << visibleText(exact);
             EXPECT_EQ(field.text(), q(visibleText(c.expected)));
         }
+    }
+}
+
+// The code editors hold to the same: what the user types over a selected mark is kept as typed.
+TEST_F(OutsideTextInWindow, ACodeEditorKeepsWhatIsTypedOverAMarkAsTyped)
+{
+    const std::string override = "\u202E";
+    for (const auto& [name, typed, expected] : std::initializer_list<std::tuple<const char*, const char*, std::string>> {
+             {"a backslash", "\\", "a\\b"},
+             {"the mark's letters", "\\u202E", "a\\u202Eb"},
+             {"a letter", "x", "axb"},
+         }) {
+        SCOPED_TRACE(name);
+        CodeTextView view;
+        view.setEditable(true);
+        view.setText("a" + override + "b");
+        view.resize(400, 200);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        ASSERT_EQ(view.editor()->toPlainText(), QStringLiteral("a\\u202Eb"));
+        view.editor()->setFocus();
+        QTextCursor mark = view.editor()->textCursor();
+        mark.setPosition(1);
+        mark.setPosition(7, QTextCursor::KeepAnchor);
+        view.editor()->setTextCursor(mark);
+        QTest::keyClicks(view.editor(), typed);
+        ASSERT_TRUE(waitFor([&] { return view.text() == expected; })) << view.text();
+        EXPECT_EQ(view.editor()->toPlainText(), q(visibleText(expected)));
     }
 }
 
