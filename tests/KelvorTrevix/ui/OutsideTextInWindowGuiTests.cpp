@@ -286,8 +286,9 @@ TEST_F(OutsideTextInWindow, AMarkedFieldKeepsTypedMarksAsTextAndUntouchedControl
     }
 }
 
-// The code editors hold to the same: what the user types over a selected mark is kept as typed.
-TEST_F(OutsideTextInWindow, ACodeEditorKeepsWhatIsTypedOverAMarkAsTyped)
+// The code editors and the address fields hold to the same: what the user types over a
+// selected mark is kept as typed.
+TEST_F(OutsideTextInWindow, EditorsKeepWhatIsTypedOverAMarkAsTyped)
 {
     const std::string override = "\u202E";
     for (const auto& [name, typed, expected] : std::initializer_list<std::tuple<const char*, const char*, std::string>> {
@@ -311,6 +312,20 @@ TEST_F(OutsideTextInWindow, ACodeEditorKeepsWhatIsTypedOverAMarkAsTyped)
         QTest::keyClicks(view.editor(), typed);
         ASSERT_TRUE(waitFor([&] { return view.text() == expected; })) << view.text();
         EXPECT_EQ(view.editor()->toPlainText(), q(visibleText(expected)));
+
+        // The address fields, whose text is theirs alone.
+        VariableTextField field;
+        field.setText("a" + override + "b");
+        field.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&field));
+        field.setFocus();
+        QTextCursor inField = field.textCursor();
+        inField.setPosition(1);
+        inField.setPosition(7, QTextCursor::KeepAnchor);
+        field.setTextCursor(inField);
+        QTest::keyClicks(&field, typed);
+        EXPECT_EQ(field.text(), expected);
+        EXPECT_EQ(field.toPlainText(), q(visibleText(expected)));
     }
 }
 
