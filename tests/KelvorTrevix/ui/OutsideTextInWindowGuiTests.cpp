@@ -284,6 +284,25 @@ TEST_F(OutsideTextInWindow, AMarkedFieldKeepsTypedMarksAsTextAndUntouchedControl
             EXPECT_EQ(field.text(), q(visibleText(c.expected)));
         }
     }
+
+    // A field that hands its text back unedited, its mark selected after an edit (a table cell's
+    // editor closing), replaced nothing: the control stays.
+    std::string exact = "a" + override + "b";
+    QLineEdit field;
+    showMarked(&field, exact);
+    copyExactText(&field, [&] { return exact; });
+    QObject::connect(&field, &QLineEdit::textEdited, &field, [&] { exact = markedEdit(&field, exact); });
+    field.show();
+    field.setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&field));
+    field.end(false);
+    QTest::keyClicks(&field, "x");
+    QTest::keyClick(&field, Qt::Key_Backspace);
+    QApplication::processEvents();
+    ASSERT_EQ(exact, "a" + override + "b");
+    field.setSelection(1, 6);
+    exact = markedEdit(&field, exact);
+    EXPECT_EQ(exact, "a" + override + "b") << visibleText(exact);
 }
 
 // The code editors and the address fields hold to the same: what the user types over a
