@@ -51,10 +51,12 @@ struct ChainFree { void operator()(STACK_OF(X509)* chain) const { sk_X509_pop_fr
 using X509Pointer = std::unique_ptr<X509, X509Free>;
 using KeyPointer = std::unique_ptr<EVP_PKEY, KeyFree>;
 
+// Unlocking shows the system's prompt and waits for its answer: only where the user asked for
+// the key (a connection), never for a list the window shows. A locked keyring still lists its
+// items.
 std::unique_ptr<GList, GListUnref> search(GHashTable* attributes, SecretSearchFlags flags, GError** error)
 {
-    return std::unique_ptr<GList, GListUnref>(secret_service_search_sync(
-        nullptr, schema(), attributes, SecretSearchFlags(flags | SECRET_SEARCH_UNLOCK), nullptr, error));
+    return std::unique_ptr<GList, GListUnref>(secret_service_search_sync(nullptr, schema(), attributes, flags, nullptr, error));
 }
 
 std::string pem(X509* certificate)
@@ -191,13 +193,17 @@ GRPCIdentities::Credentials GRPCIdentities::credentials(std::string_view referen
     const std::string key(reference);
     std::unique_ptr<GHashTable, HashTableUnref> attributes(secret_attributes_build(schema(), "reference", key.c_str(), nullptr));
     GError* rawError = nullptr;
-    auto items = search(attributes.get(), SECRET_SEARCH_LOAD_SECRETS, &rawError);
+    auto items = search(attributes.get(), SecretSearchFlags(SECRET_SEARCH_LOAD_SECRETS | SECRET_SEARCH_UNLOCK), &rawError);
     if (rawError) {
         g_error_free(rawError);
         throw gone();
     }
     if (!items)
         throw gone();
+    // Still locked: the prompt was dismissed. The certificate is there, the keyring shut.
+    if (secret_item_get_locked(TrevixKit::secretItem(items->data)))
+        throw TrevixKit::ConnectionError::invalidMessage(tr("The keyring refused the client certificate: ")
+                                                         + tr("your keyring is locked. Unlock it, then try again."));
     std::unique_ptr<SecretValue, SecretValueUnref> value(secret_item_get_secret(TrevixKit::secretItem(items->data)));
     gsize length = 0;
     const gchar* data = value ? secret_value_get(value.get(), &length) : nullptr;

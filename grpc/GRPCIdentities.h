@@ -37,11 +37,14 @@ public:
     };
 
     // Every identity of the keyring, sorted by name as a file manager sorts ("Client 9"
-    // before "Client 10"). Never fails: a missing or locked keyring gives an empty list.
+    // before "Client 10"). Never asks to unlock the keyring (a locked one lists its items) and
+    // never fails: a missing keyring gives an empty list.
     static std::vector<Identity> list();
 
-    // The certificate chain and key of a reference. Throws ConnectionError::invalidMessage
-    // "The client certificate isn’t in the keyring anymore. Choose another in Settings."
+    // The certificate chain and key of a reference, for a connection the user makes: a locked
+    // keyring shows the system's unlock prompt, waited for. Throws ConnectionError::invalidMessage
+    // "The client certificate isn’t in the keyring anymore. Choose another in Settings.", or,
+    // when the prompt was dismissed, that the keyring is locked.
     static Credentials credentials(std::string_view reference);
 
     // Stores the identity of a PEM file (certificates and an unencrypted private key) or a

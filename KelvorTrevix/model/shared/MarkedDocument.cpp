@@ -23,9 +23,9 @@ void MarkedDocument::reset(std::string exact, std::size_t step)
     remember(step);
 }
 
-std::size_t MarkedDocument::edited(std::string_view now, std::size_t cursor)
+std::size_t MarkedDocument::edited(std::string_view now, std::size_t cursor, std::optional<MarkedText::Replaced> replaced)
 {
-    auto edit = MarkedText::edited(m_exact, now, cursor);
+    auto edit = MarkedText::edited(m_exact, now, cursor, replaced);
     m_exact = std::move(edit.exact);
     m_shown = visibleText(m_exact);
     return MarkedText::shownOffset(m_exact, edit.cursor);

@@ -3,6 +3,8 @@
 // hands every change of what it shows here, its own undo and redo included; it gets back the
 // exact text and what it must show instead when the change cut into a mark or brought in a
 // control. Qt-free; offsets are UTF-8 byte offsets.
+#include <KelvorTrevix/model/shared/OutsideText.h>
+
 #include <cstddef>
 #include <map>
 #include <string>
@@ -24,10 +26,11 @@ public:
     // visibleText(exact()): what the editor must show.
     const std::string& shown() const { return m_shown; }
 
-    // The user turned shown() into `now`, the caret at `cursor` in `now`. Returns where the
+    // The user turned shown() into `now`, the caret at `cursor` in `now`, replacing the part
+    // `replaced` of shown() when the editor knows it (see MarkedText::edited). Returns where the
     // caret goes in the new shown(), which differs from `now` when a mark was cut into or a
     // control typed or pasted.
-    std::size_t edited(std::string_view now, std::size_t cursor);
+    std::size_t edited(std::string_view now, std::size_t cursor, std::optional<MarkedText::Replaced> replaced = std::nullopt);
 
     // An undo or redo turned shown() into `now`, the editor's undo history now at `step`: the
     // exact text the editor had there comes back, with the controls its marks stand for. A step

@@ -170,7 +170,18 @@ public:
         QObject::connect(field, &QLineEdit::cursorPositionChanged, this, [this] { record(); });
         QObject::connect(field, &QLineEdit::selectionChanged, this, [this] { record(); });
         QObject::connect(field, &QLineEdit::textChanged, this, [this] { record(); });
+        // An edit is told to the owners in the same turn: one an owner heard of before this did
+        // goes no further than the turn.
+        QObject::connect(field, &QLineEdit::textEdited, this, [this] {
+            m_editedUntold = true;
+            QMetaObject::invokeMethod(this, [this] { m_editedUntold = false; }, Qt::QueuedConnection);
+        });
     }
+
+    // Whether the user edited the field since this was last asked. An edit that left the text
+    // as it was (the shown text pasted over itself) is one; a field handing back its text
+    // unedited (a cell's editor closing) is none, and its selection replaced nothing.
+    bool takeEdited() { return std::exchange(m_editedUntold, false); }
 
     // The part of `shown` an edit from it replaced, in UTF-8 bytes.
     std::optional<MarkedText::Replaced> replaced(const QString& shown) const
@@ -198,6 +209,7 @@ private:
     QLineEdit* m_field;
     State m_current;
     State m_previous;
+    bool m_editedUntold = false;
 };
 
 ShownSelection* shownSelection(QLineEdit* field)
@@ -230,8 +242,11 @@ std::string markedEdit(QLineEdit* field, std::string_view before)
     // The part the edit replaced, where the field made the edit itself: a text set by the
     // program, which clears the field's undo, replaced nothing the user chose.
     std::optional<MarkedText::Replaced> replaced;
-    if (field->isUndoAvailable())
-        replaced = shownSelection(field)->replaced(QString::fromStdString(visibleText(before)));
+    ShownSelection* shown = shownSelection(field);
+    const bool edited = shown->takeEdited();
+    const QString beforeShown = QString::fromStdString(visibleText(before));
+    if (field->isUndoAvailable() && (edited || now != beforeShown))
+        replaced = shown->replaced(beforeShown);
     const auto edit = MarkedText::edited(before, now.toStdString(), caret, replaced);
     const std::string marked = visibleText(edit.exact);
     if (QString::fromStdString(marked) != now) {

@@ -1072,6 +1072,7 @@ void CodeTextView::follow(int from, int removed, int added)
         m_controlTyped = m_controlTyped || (!m_marks && !m_joined && size <= colourLimit && MarkedDocument::needed(m_shown->str()));
         m_edited = true;
         m_pendingEdit.reset();   // the change is not known as one edit
+        m_markedReplaced.reset();
     };
     if (static_cast<qsizetype>(size) != m_shownUnits - removed + added)
         return takeWhole();
@@ -1185,6 +1186,10 @@ void CodeTextView::follow(int from, int removed, int added)
     if (onlyBreaks)
         return;   // only shown breaks came or went
     // A second edit before the owner heard of the first: the two are not one edit.
+    if (m_edited || !userEdit)
+        m_markedReplaced.reset();
+    else
+        m_markedReplaced = std::pair {start, end};
     if (m_edited || keptWhole)
         m_pendingEdit.reset();
     else
@@ -1609,8 +1614,10 @@ void CodeTextView::followMarks()
     } else if (undone) {
         m_marks->restored(now, static_cast<std::size_t>(step), caret);
     } else {
-        shownCaret = m_marks->edited(now, caret);
+        const auto replaced = std::exchange(m_markedReplaced, std::nullopt);
+        shownCaret = m_marks->edited(now, caret, replaced ? std::optional(MarkedText::Replaced {replaced->first, replaced->second}) : std::nullopt);
     }
+    m_markedReplaced.reset();
     m_controlTyped = false;
     // An undo or redo is left as the document has it: a change within one would tangle its history.
     if (shownCaret && m_marks->shown() != now) {

@@ -148,6 +148,9 @@ private:
     qsizetype m_shownUnits = 0;   // its length in UTF-16
     // The exact text while the shown one has marks; none for a text shown as written.
     std::unique_ptr<MarkedDocument> m_marks;
+    // The part of the shown text the user's single edit replaced (UTF-8 bytes), for the marks:
+    // the texts alone can't tell a mark's letters typed over the mark from the mark left alone.
+    std::optional<std::pair<std::size_t, std::size_t>> m_markedReplaced;
     // The exact text while the shown one has breaks of long lines, and where those breaks are
     // (document positions of their separators, in order).
     std::shared_ptr<GapText> m_joined;

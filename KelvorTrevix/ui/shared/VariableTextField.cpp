@@ -73,6 +73,15 @@ VariableTextField::VariableTextField(QWidget* parent)
             showCard(m_pendingName, m_pendingRange->first, m_pendingRange->second);
     });
     connect(this, &QPlainTextEdit::textChanged, this, &VariableTextField::textEdited);
+    const auto rest = [this] {
+        // Only at rest: during an edit the document already holds the new text.
+        if (toPlainText() != m_shownText)
+            return;
+        const QTextCursor cursor = textCursor();
+        m_restingSelection = {cursor.selectionStart(), cursor.selectionEnd()};
+    };
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, rest);
+    connect(this, &QPlainTextEdit::selectionChanged, this, rest);
     connect(document(), &QTextDocument::undoCommandAdded, this, [this] { m_stepAdded = true; });
     m_marks.reset({}, 0);
     setFixedHeight(sizeHint().height());
@@ -200,7 +209,11 @@ void VariableTextField::textEdited()
         // letters of the marks the field shows for them.
         m_marks.restored(shown, static_cast<std::size_t>(step), caret);
     } else {
-        const std::size_t shownCaret = m_marks.edited(shown, caret);
+        const auto [from, to] = m_restingSelection;
+        std::optional<MarkedText::Replaced> replaced;
+        if (from >= 0 && from <= to && to <= m_shownText.size())
+            replaced = MarkedText::Replaced {utf8Offset(m_shownText, from), utf8Offset(m_shownText, to)};
+        const std::size_t shownCaret = m_marks.edited(shown, caret, replaced);
         if (m_marks.shown() != shown) {
             // Pasted or typed controls show as marks at once, in the same undo step.
             m_applying = true;
@@ -219,6 +232,8 @@ void VariableTextField::textEdited()
     m_stepAdded = false;
     m_markedStep = document()->availableUndoSteps();
     m_shownText = toPlainText();
+    const QTextCursor rested = textCursor();
+    m_restingSelection = {rested.selectionStart(), rested.selectionEnd()};
     hideCard();
     updateHelp();
     if (onTextChanged)

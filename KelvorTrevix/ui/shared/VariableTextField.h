@@ -83,6 +83,10 @@ private:
     ReferenceHighlighter* m_highlighter;
     bool m_applying = false;
     QString m_shownText;
+    // The selection (or the caret) while the field shows m_shownText, in UTF-16: the part the
+    // next edit replaces, which the marks need (a mark's letters typed over the mark look the
+    // same as the mark left alone).
+    std::pair<int, int> m_restingSelection {0, 0};
     // The exact text, and those of the undo history's steps.
     MarkedDocument m_marks;
     bool m_stepAdded = false;   // the edit made a new undo step: not an undo or redo

@@ -65,6 +65,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <tuple>
 
 using namespace KelvorTrevix;
 using namespace KelvorTrevix::ui;
@@ -282,6 +283,68 @@ TEST_F(OutsideTextInWindow, AMarkedFieldKeepsTypedMarksAsTextAndUntouchedControl
             EXPECT_EQ(exact, c.expected) << visibleText(exact);
             EXPECT_EQ(field.text(), q(visibleText(c.expected)));
         }
+    }
+
+    // A field that hands its text back unedited, its mark selected after an edit (a table cell's
+    // editor closing), replaced nothing: the control stays.
+    std::string exact = "a" + override + "b";
+    QLineEdit field;
+    showMarked(&field, exact);
+    copyExactText(&field, [&] { return exact; });
+    QObject::connect(&field, &QLineEdit::textEdited, &field, [&] { exact = markedEdit(&field, exact); });
+    field.show();
+    field.setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&field));
+    field.end(false);
+    QTest::keyClicks(&field, "x");
+    QTest::keyClick(&field, Qt::Key_Backspace);
+    QApplication::processEvents();
+    ASSERT_EQ(exact, "a" + override + "b");
+    field.setSelection(1, 6);
+    exact = markedEdit(&field, exact);
+    EXPECT_EQ(exact, "a" + override + "b") << visibleText(exact);
+}
+
+// The code editors and the address fields hold to the same: what the user types over a
+// selected mark is kept as typed.
+TEST_F(OutsideTextInWindow, EditorsKeepWhatIsTypedOverAMarkAsTyped)
+{
+    const std::string override = "\u202E";
+    for (const auto& [name, typed, expected] : std::initializer_list<std::tuple<const char*, const char*, std::string>> {
+             {"a backslash", "\\", "a\\b"},
+             {"the mark's letters", "\\u202E", "a\\u202Eb"},
+             {"a letter", "x", "axb"},
+         }) {
+        SCOPED_TRACE(name);
+        CodeTextView view;
+        view.setEditable(true);
+        view.setText("a" + override + "b");
+        view.resize(400, 200);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        ASSERT_EQ(view.editor()->toPlainText(), QStringLiteral("a\\u202Eb"));
+        view.editor()->setFocus();
+        QTextCursor mark = view.editor()->textCursor();
+        mark.setPosition(1);
+        mark.setPosition(7, QTextCursor::KeepAnchor);
+        view.editor()->setTextCursor(mark);
+        QTest::keyClicks(view.editor(), typed);
+        ASSERT_TRUE(waitFor([&] { return view.text() == expected; })) << view.text();
+        EXPECT_EQ(view.editor()->toPlainText(), q(visibleText(expected)));
+
+        // The address fields, whose text is theirs alone.
+        VariableTextField field;
+        field.setText("a" + override + "b");
+        field.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&field));
+        field.setFocus();
+        QTextCursor inField = field.textCursor();
+        inField.setPosition(1);
+        inField.setPosition(7, QTextCursor::KeepAnchor);
+        field.setTextCursor(inField);
+        QTest::keyClicks(&field, typed);
+        EXPECT_EQ(field.text(), expected);
+        EXPECT_EQ(field.toPlainText(), q(visibleText(expected)));
     }
 }
 

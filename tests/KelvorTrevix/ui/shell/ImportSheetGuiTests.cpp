@@ -25,6 +25,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <fstream>
 
 using namespace std::chrono_literals;
 using namespace KelvorTrevix;
@@ -334,6 +335,54 @@ TEST_F(ImportSheetGui, ALongPasteGoesInWhileTheWindowTurnsWhateverItsLines)
         EXPECT_EQ(view->importButton()->isEnabled(), !each.before.empty());
         EXPECT_EQ(paste->shownBreaks(), breaksBefore);
     }
+}
+
+// A dropped file is read as a chosen one is: off the window's thread, the window turning
+// meanwhile, with the same outcome and the same sentence when it can't be imported.
+TEST_F(ImportSheetGui, ADroppedFileIsReadOffTheWindowAsAChosenOneIs)
+{
+    ImportView* view = open();
+    ASSERT_TRUE(view);
+    const fs::path folder = stage.home() / "Downloads";
+    fs::create_directories(folder);
+    const fs::path large = folder / "export.json";
+    {
+        std::ofstream out(large, std::ios::binary);
+        const std::string line(1023, 'x');
+        for (int index = 0; index < 16 * 1024; ++index)
+            out << line << '\n';   // 16 MiB that no importer takes
+    }
+    // The window's turns from the drop to the end of the import: none of them may hold it for
+    // most of the import, as reading and parsing the file on the window's thread would.
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point last = Clock::now();
+    Clock::duration longest {};
+    QTimer turns;
+    turns.setInterval(0);
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        const auto now = Clock::now();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    turns.start();
+    const auto started = Clock::now();
+    last = started;
+    drop(view, {QUrl::fromLocalFile(QString::fromStdString(large.string()))});
+    EXPECT_TRUE(view->isWorking()) << "the drop is taken at once and read afterwards";
+    ASSERT_TRUE(settled(view));
+    const auto whole = Clock::now() - started;
+    turns.stop();
+    EXPECT_LT(longest, whole / 2) << "the window turned while the file was read: longest turn "
+                                  << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count() << " ms of "
+                                  << std::chrono::duration_cast<std::chrono::milliseconds>(whole).count() << " ms";
+    const QString dropped = view->problemLabel()->text();
+    EXPECT_EQ(dropped.toStdString(), "export.json: " + unrecognized);
+
+    // What the open panel hands over, for the same file.
+    view->importFiles({large});
+    ASSERT_TRUE(settled(view));
+    EXPECT_EQ(view->problemLabel()->text(), dropped);
+    EXPECT_TRUE(collectionNames().empty());
 }
 
 TEST_F(ImportSheetGui, ADragWithoutAddressesIsRefused)
