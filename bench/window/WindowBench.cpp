@@ -1439,9 +1439,13 @@ private:
         const auto deleted = [&] { return !fs::exists(forty) && changesShown(60001); };
         const auto press = [] { return keys({"Tab", "space"}); };
         if (g_kill) {
+            // Killed once the store is at work on the disk: the folder gone, or a hidden entry
+            // of the program's beside it.
             const std::size_t requests = requestFiles(forty);
+            const std::set<std::string> earlier = hiddenNames(m_changes / "collections");
             return killDuring(
-                *m_app, row, m_changes, press, [&](double cpu) { return cpu >= 50 || !fs::exists(forty); },
+                *m_app, row, m_changes, press,
+                [&](double) { return !fs::exists(forty) || hiddenNames(m_changes / "collections") != earlier; },
                 unchangedBut([](const std::string& path) { return path.starts_with("collections/Forty/"); },
                              [&](const Changes& changes, const Snapshot&) -> Verdict {
                                  // Deleted whole or not at all: a half-deleted collection would
