@@ -87,6 +87,12 @@ double PingProbe::longestGapCPUMs()
     return m_longestCPU;
 }
 
+double PingProbe::longestGapFromSeconds()
+{
+    std::lock_guard guard(m_lock);
+    return std::chrono::duration<double>(m_longestFrom.time_since_epoch()).count();
+}
+
 double PingProbe::threadCPUMs() const
 {
     std::FILE* file = std::fopen(m_stat.c_str(), "r");
@@ -152,6 +158,7 @@ void PingProbe::receive(Clock::time_point now)
         if (waited > m_longest) {
             m_longest = waited;
             m_longestCPU = cpu - found->second.cpuMs;
+            m_longestFrom = std::max(found->second.at, m_since);
         }
         if (found->second.at >= m_since)
             ++m_answered;

@@ -36,6 +36,9 @@ public:
     // restart() waited, in milliseconds (10 ms steps): on a busy machine the wall-clock gap
     // also counts the time other programs had the processors; this does not.
     double longestGapCPUMs();
+    // When the longest answered wait began, in seconds of the steady clock (CLOCK_MONOTONIC):
+    // to find the gap in a profile taken on that clock (perf record -k CLOCK_MONOTONIC).
+    double longestGapFromSeconds();
     // How many pings were answered since restart().
     long answered();
 
@@ -66,6 +69,7 @@ private:
     Clock::time_point m_since = Clock::now();
     Clock::duration m_longest {};
     double m_longestCPU = 0;
+    Clock::time_point m_longestFrom {};
     long m_answered = 0;
 };
 

@@ -50,6 +50,8 @@ namespace {
 constexpr double target = 50;
 const std::string termsDefaults = R"("termsAcceptedVersion": "2026-12-02", "termsAcceptedAt": "2026-12-10T09:00:00Z")";
 const std::string teamID = "5b7c1d2e-3f40-4a51-8b62-7c83d94ea0b1";
+// The third space: a repository whose 100,001 requests are all new files, none committed.
+const std::string changesID = "8d9e0f1a-2b3c-4d5e-9f60-718293a4b5c6";
 
 std::vector<std::string> g_words;
 // The program measured: the one built beside the benchmark, or KT_BENCH_WINDOW_PROGRAM.
@@ -83,14 +85,15 @@ void failed(const std::string& row, const std::string& why)
 struct Gap {
     double wallMs = 0;
     double cpuMs = 0;   // the window thread's own CPU time meanwhile
+    double fromSeconds = 0;   // when it began, on the steady clock
 };
 
 // "ratio: <name> = <wall> (target <= 50); …its own CPU time <cpu> ms": on a busy machine the
 // line is judged by the CPU figure, as the offscreen stall lines are.
 void measured(const std::string& row, Gap gap)
 {
-    std::fprintf(stderr, "bench_window: %s: longest unanswered ping %.1f ms (%.0f ms of the window thread's CPU)\n", row.c_str(), gap.wallMs,
-                 gap.cpuMs);
+    std::fprintf(stderr, "bench_window: %s: longest unanswered ping %.1f ms (%.0f ms of the window thread's CPU), from %.3f s of the steady clock\n",
+                 row.c_str(), gap.wallMs, gap.cpuMs, gap.fromSeconds);
     char line[320];
     std::snprintf(line, sizeof line, "ratio: %s = %.1f (target <= %g); window thread's CPU time during that gap %.0f ms", row.c_str(),
                   gap.wallMs, target, gap.cpuMs);
@@ -154,7 +157,7 @@ std::optional<Gap> measure(App& app, PingProbe& probe, const std::function<bool(
         why = "the program was still busy " + std::to_string(limit.count()) + " s after the result came";
         return std::nullopt;
     }
-    const Gap gap {probe.longestGapMs(), probe.longestGapCPUMs()};
+    const Gap gap {probe.longestGapMs(), probe.longestGapCPUMs(), probe.longestGapFromSeconds()};
     if (probe.answered() == 0) {
         why = "the window answered no ping";
         return std::nullopt;
@@ -174,7 +177,7 @@ std::optional<Gap> measureShown(App& app, PingProbe& probe, const std::function<
     while (std::chrono::steady_clock::now() < deadline && app.alive()) {
         if (!app.settle(std::chrono::duration_cast<std::chrono::seconds>(deadline - std::chrono::steady_clock::now()) + 1s))
             continue;
-        const Gap gap {probe.longestGapMs(), probe.longestGapCPUMs()};
+        const Gap gap {probe.longestGapMs(), probe.longestGapCPUMs(), probe.longestGapFromSeconds()};
         if (probe.answered() == 0) {
             why = "the window answered no ping";
             return std::nullopt;
@@ -1123,10 +1126,38 @@ server.serve_forever()
 
 // ---- The team space of 120,000 requests: a switch to it, a save, an outside pull -------------
 
+const std::initializer_list<const char*> teamRows {
+    "window_space_switch_120k_max_gap_ms", "window_save_120k_max_gap_ms", "window_outside_pull_120k_max_gap_ms",
+    "window_switch_back_personal_max_gap_ms", "window_history_big_commit_max_gap_ms", "window_app_pull_120k_max_gap_ms",
+    "window_switch_100k_changes_max_gap_ms", "window_switch_100k_changes_to_120k_max_gap_ms", "window_delete_40k_max_gap_ms",
+    "window_quit_120k_max_gap_ms", "window_save_all_10_max_gap_ms"};
+
+bool changesWanted()
+{
+    return wanted("window_switch_100k_changes_max_gap_ms") || wanted("window_switch_100k_changes_to_120k_max_gap_ms")
+           || wanted("window_delete_40k_max_gap_ms");
+}
+
 class TeamRun {
 public:
-    explicit TeamRun(const fs::path& scratch) : m_home(scratch / "team-home"), m_space(scratch / "team"), m_remote(scratch / "remote.git")
+    explicit TeamRun(const fs::path& scratch)
+        : m_home(scratch / "team-home"), m_space(scratch / "team"), m_remote(scratch / "remote.git"), m_changes(scratch / "changes")
     {
+    }
+
+    // The third space: its settings file committed, then 100,001 requests written and left
+    // uncommitted, 40,000 of them in one collection ("Forty").
+    std::string prepareChanges()
+    {
+        fs::create_directories(m_changes);
+        writeFile(m_changes / "kelvortrevix.json", "{\n  \"format\" : 1\n}\n");
+        if (!git(m_home, m_changes, {"init", "-q", "-b", "main"}) || !git(m_home, m_changes, {"add", "-A"})
+            || !git(m_home, m_changes, {"commit", "-q", "-m", "Start"}))
+            return "the space of new files could not be committed";
+        writeCollection(m_changes, "Forty", "forty", 40, 1000);
+        writeCollection(m_changes, "One", "one", 1, 1);
+        writeCollection(m_changes, "Sixty", "sixty", 60, 1000);
+        return {};
     }
 
     // The space and its remote, with a teammate's commit there that renames one request.
@@ -1171,8 +1202,15 @@ public:
             return "the teammate's commit failed";
         if (!git(m_home, m_space, {"push", "-q", "origin", commit.out.substr(0, commit.out.find('\n')) + ":refs/heads/main"}))
             return "the teammate's commit could not reach the remote";
-        writeDefaults(m_home, ", \"teamSpaces\": \"[{\\\"id\\\":\\\"" + teamID + "\\\",\\\"path\\\":\\\"" + m_space.string()
-                                  + "\\\"}]\"");
+        if (changesWanted())
+            if (const std::string problem = prepareChanges(); !problem.empty())
+                return problem;
+        // The spaces menu lists them in this order, after Personal.
+        const auto entry = [](const std::string& id, const fs::path& path) {
+            return "{\\\"id\\\":\\\"" + id + "\\\",\\\"path\\\":\\\"" + path.string() + "\\\"}";
+        };
+        writeDefaults(m_home, ", \"teamSpaces\": \"[" + entry(teamID, m_space) + (changesWanted() ? "," + entry(changesID, m_changes) : "")
+                                  + "]\"");
         std::fprintf(stderr, "bench_window: the team space of 120,000 requests took %.0f s to make\n",
                      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
         return {};
@@ -1181,15 +1219,14 @@ public:
     void runAll()
     {
         if (const std::string problem = prepare(); !problem.empty()) {
-            for (const char* row : {"window_space_switch_120k_max_gap_ms", "window_save_120k_max_gap_ms", "window_outside_pull_120k_max_gap_ms",
-                                    "window_switch_back_personal_max_gap_ms", "window_history_big_commit_max_gap_ms",
-                                    "window_app_pull_120k_max_gap_ms", "window_quit_120k_max_gap_ms"})
+            for (const char* row : teamRows)
                 if (wanted(row))
                     failed(row, problem);
             return;
         }
         App app(g_program, m_home,
-                {"GIT_CONFIG_NOSYSTEM=1", "KT_REPORT_SPACE=" + report().string(), "KT_REPORT_SPACE_NAME=Renamed 5-500"});
+                {"GIT_CONFIG_NOSYSTEM=1", "KT_REPORT_SPACE=" + report().string(), "KT_REPORT_SPACE_NAME=Renamed 5-500",
+                 "KT_REPORT_TAB_STRIP=" + tabReport().string()});
         if (const std::string problem = app.start(); !problem.empty()) {
             std::fprintf(stderr, "bench_window: the team space's rows: %s\n", problem.c_str());
             g_killFailed += g_kill ? 1 : 0;
@@ -1214,27 +1251,45 @@ public:
             historyBigCommit();
         if (wanted("window_app_pull_120k_max_gap_ms"))
             appPull();
-        if (wanted("window_switch_back_personal_max_gap_ms"))
+        if (wanted("window_switch_100k_changes_max_gap_ms") || wanted("window_switch_100k_changes_to_120k_max_gap_ms"))
+            switchChanges();
+        if (wanted("window_switch_back_personal_max_gap_ms")) {
+            if (!openTeamAgain())
+                return failed("window_switch_back_personal_max_gap_ms", "the team space did not open again");
             switchBack();
+        }
+        if (wanted("window_delete_40k_max_gap_ms"))
+            deleteForty();
         if (wanted("window_quit_120k_max_gap_ms")) {
             // The quit needs the team space open: back to it when the row before left it.
-            if (shown().space != teamID) {
-                openSpaceMenu();
-                keys({"Return"});
-                if (!waitFor([&] { return teamShown(); }, 300s))
-                    return failed("window_quit_120k_max_gap_ms", "the team space did not open again");
-            }
+            if (!openTeamAgain())
+                return failed("window_quit_120k_max_gap_ms", "the team space did not open again");
             quit();
         }
+        if (wanted("window_save_all_10_max_gap_ms"))
+            saveAll(probe);
     }
 
 private:
     fs::path report() const { return m_home / "space-report.txt"; }
+    fs::path tabReport() const { return m_home / "tab-strip.txt"; }
+    // The number after `word` in the tab strip's report line; -1 without one.
+    long tabStrip(const std::string& word) const
+    {
+        std::istringstream line(readFile(tabReport()));
+        for (std::string each; line >> each;)
+            if (each == word) {
+                long value = -1;
+                line >> value;
+                return value;
+            }
+        return -1;
+    }
     // What the window holds of the open space, from its report line: "space <id> collections
     // <n> requests <n> named <n> commit <n>".
     struct Shown {
         std::string space;
-        long collections = -1, requests = -1, named = -1, commit = -1;
+        long collections = -1, requests = -1, named = -1, commit = -1, changes = -1;
         int oldestX = -1, oldestY = -1;
     };
     Shown shown() const
@@ -1255,6 +1310,8 @@ private:
                 line >> found.commit;
             else if (word == "oldest")
                 line >> found.oldestX >> found.oldestY;
+            else if (word == "changes")
+                line >> found.changes;
         }
         return found;
     }
@@ -1271,14 +1328,251 @@ private:
         return defaults.find("\"currentSpace\"") != std::string::npos && defaults.find(teamID) != std::string::npos;
     }
 
-    // The space menu's button, then its second choice: the team space (Return chooses it).
-    void openSpaceMenu()
+    // The space menu's button, then its choice `place` (1 Personal, 2 the team space, 3 the
+    // space of new files; Return chooses it).
+    void openSpaceMenu(int place = 2)
     {
         m_app->activate();
         click(m_app->mainWindow(), m_spaceButtonX, m_spaceButtonY);
         std::this_thread::sleep_for(500ms);
-        keys({"Down", "Down"});
+        keys(std::vector<std::string>(static_cast<std::size_t>(place), "Down"));
         shot("switch-menu");
+    }
+
+    // The space of new files open in the window: all its requests listed and, once git has
+    // answered, the Changes panel counting a row for each new file at least.
+    bool changesShown(long requests = 100001) const
+    {
+        const Shown now = shown();
+        return now.space == changesID && now.requests == requests && now.changes >= requests;
+    }
+
+    // The team space opened again, unmeasured, when a row before left another one open.
+    bool openTeamAgain()
+    {
+        if (teamShown())
+            return true;
+        m_app->settle(300s);
+        if (teamShown())
+            return true;
+        openSpaceMenu();
+        keys({"Return"});
+        return waitFor([&] { return teamShown(); }, 300s) && m_app->settle(300s);
+    }
+
+    // From the team space into the space of 100,001 new files (the space menu's third
+    // choice), then from it back to the team space. Each row ends when the window lists the
+    // space it opened: its requests counted and, for the new files, the Changes panel's rows.
+    void switchChanges()
+    {
+        const std::string into = "window_switch_100k_changes_max_gap_ms", back = "window_switch_100k_changes_to_120k_max_gap_ms";
+        if (!openTeamAgain())
+            return failed(into, "the team space did not open first");
+        if (g_kill) {
+            if (wanted(into)) {
+                openSpaceMenu(3);
+                killDuring(
+                    *m_app, into, m_changes, [] { return keys({"Return"}); }, [](double cpu) { return cpu >= 200; },
+                    unchangedBut([](const std::string&) { return false; }));
+            }
+            if (!changesShown()) {
+                openSpaceMenu(3);
+                keys({"Return"});
+                if (!waitFor([&] { return changesShown(); }, 300s))
+                    return failed(back, "the space of new files did not open");
+                m_app->settle(300s);
+            }
+            if (wanted(back)) {
+                openSpaceMenu();
+                killDuring(
+                    *m_app, back, m_changes, [] { return keys({"Return"}); }, [](double cpu) { return cpu >= 200; },
+                    unchangedBut([](const std::string&) { return false; }));
+            }
+            return;
+        }
+        std::string why;
+        openSpaceMenu(3);
+        const auto gapInto = measure(*m_app, *m_probe, [] { return keys({"Return"}); }, [&] { return changesShown(); }, 300s, why);
+        shot("switch-changes-done");
+        if (!gapInto) {
+            const Shown now = shown();
+            failed(into, why + " (the window holds space \"" + now.space + "\", " + std::to_string(now.requests) + " requests, "
+                             + std::to_string(now.changes) + " change rows)");
+            if (!changesShown())
+                return failed(back, "the space of new files did not open");
+        } else if (wanted(into)) {
+            measured(into, *gapInto);
+        }
+        if (!wanted(back))
+            return;
+        openSpaceMenu();
+        const auto gapBack = measure(*m_app, *m_probe, [] { return keys({"Return"}); }, [&] { return teamCurrent() && teamShown(); }, 300s, why);
+        shot("switch-changes-back-done");
+        if (!gapBack)
+            return failed(back, why + " (the window holds space \"" + shown().space + "\")");
+        measured(back, *gapBack);
+    }
+
+    // In the space of new files, the collection "Forty" (40,000 requests, the first listed)
+    // deleted from its menu (Delete…, the last choice) and its question's Delete button (after
+    // Cancel, which holds the keyboard). The row ends when the window lists the other 60,001
+    // requests and the collection's folder is gone from the disk.
+    void deleteForty()
+    {
+        const std::string row = "window_delete_40k_max_gap_ms";
+        const fs::path forty = m_changes / "collections/Forty";
+        if (!changesShown()) {
+            m_app->settle(300s);
+            openSpaceMenu(3);
+            keys({"Return"});
+            if (!waitFor([&] { return changesShown(); }, 300s) || !m_app->settle(300s))
+                return failed(row, "the space of new files did not open");
+        }
+        m_app->activate();
+        click(m_app->mainWindow(), 60, 185);
+        click(m_app->mainWindow(), 60, 185, 3);
+        std::this_thread::sleep_for(500ms);
+        keys({"Up", "Return"});
+        if (!waitFor([&] { return !m_app->dialogs().empty(); }, 20s))
+            return failed(row, "the question before the delete did not show");
+        shot("delete-question");
+        const auto deleted = [&] { return !fs::exists(forty) && changesShown(60001); };
+        const auto press = [] { return keys({"Tab", "space"}); };
+        if (g_kill) {
+            // Killed once the store is at work on the disk: the folder gone, or a hidden entry
+            // of the program's beside it.
+            const std::size_t requests = requestFiles(forty);
+            const std::set<std::string> earlier = hiddenNames(m_changes / "collections");
+            return killDuring(
+                *m_app, row, m_changes, press,
+                [&](double) { return !fs::exists(forty) || hiddenNames(m_changes / "collections") != earlier; },
+                unchangedBut([](const std::string& path) { return path.starts_with("collections/Forty/"); },
+                             [&](const Changes& changes, const Snapshot&) -> Verdict {
+                                 // Deleted whole or not at all: a half-deleted collection would
+                                 // show with part of its requests.
+                                 if (changes.lost.empty())
+                                     return {"old: the collection whole", {}};
+                                 if (changes.lost.size() != requests + 41)
+                                     return {{}, "the collection lost " + std::to_string(changes.lost.size()) + " of its "
+                                                     + std::to_string(requests + 41) + " files"};
+                                 return {"new: the collection gone", {}};
+                             }));
+        }
+        std::string why;
+        const auto gap = measure(*m_app, *m_probe, press, deleted, 300s, why);
+        shot("delete-done");
+        if (!gap)
+            return failed(row, why + " (the folder is " + (fs::exists(forty) ? "still there" : "gone") + "; the window lists "
+                                   + std::to_string(shown().requests) + " requests)");
+        if (requestFiles(m_changes / "collections") != 60001)
+            return failed(row, "after the delete the space holds " + std::to_string(requestFiles(m_changes / "collections")) + " requests");
+        measured(row, *gap);
+    }
+
+    // Ten requests of the team space edited in ten tabs, then saved all at once: Ctrl+Q asks
+    // about them, and its default answer, Save All and Quit, saves every tab (the program has
+    // no other command that saves all tabs). The figure is the longest unanswered ping until
+    // the window goes; then each request's file holds its edit, and nothing else changed.
+    void saveAll(std::optional<PingProbe>& probe)
+    {
+        const std::string row = "window_save_all_10_max_gap_ms";
+        if (!m_app->alive()) {
+            if (const std::string problem = m_app->start(); !problem.empty())
+                return failed(row, "the program did not start again: " + problem);
+            if (!g_kill) {
+                probe.reset();
+                if (!probe.emplace(m_app->mainWindow(), m_app->pid()).problem().empty())
+                    return failed(row, probe->problem());
+                m_probe = &*probe;
+            }
+        }
+        if (!openTeamAgain())
+            return failed(row, "the team space did not open");
+        // The outline as at start: the first collection and its first folder unfolded.
+        m_app->activate();
+        click(m_app->mainWindow(), 60, 185);
+        keys({"Right", "Down", "Right"});
+        std::vector<fs::path> edited;
+        for (int k = 0; k < 10; ++k) {
+            const std::string name = "Request 0-" + std::to_string(k);
+            click(m_app->mainWindow(), 60, 233 + 24 * k);
+            if (!waitFor([&] { return windowName(m_app->mainWindow()).find(name) == 0; }, 60s))
+                return failed(row, "the tab of " + name + " did not open (the title is \"" + windowName(m_app->mainWindow()) + "\")");
+            m_app->settle(60s);
+            click(m_app->mainWindow(), 600, 184);
+            keys({"End"});
+            typeText("&all=1");
+            edited.push_back(m_space / "collections/Collection 0/Folder 0" / (name + ".json"));
+        }
+        m_app->settle(60s);
+        shot("save-all-typed");
+        if (tabStrip("tabs") < 10)
+            return failed(row, "the tab strip shows " + std::to_string(tabStrip("tabs")) + " tabs, not the 10 edited");
+        const auto hasEdit = [](const fs::path& file) { return readFile(file).find("all=1") != std::string::npos; };
+        if (std::ranges::any_of(edited, hasEdit))
+            return failed(row, "a request held the edit before the save");
+        // Ctrl+Q, then Return once the question shows; a tip panel after it is put off.
+        const auto ask = [&] {
+            return m_app->activate() && keys({"ctrl+q"}) && waitFor([&] { return !m_app->dialogs().empty(); }, 20s);
+        };
+        if (g_kill) {
+            std::map<fs::path, std::string> old;
+            for (const auto& file : edited)
+                old[file] = readFile(file);
+            if (!ask())
+                return failed(row, "the quit's question did not show");
+            std::set<std::string> paths;
+            for (const auto& file : edited)
+                paths.insert(fs::relative(file, m_space).string());
+            return killDuring(
+                *m_app, row, m_space, [] { return keys({"Return"}); },
+                [&](double) { return std::ranges::any_of(edited, [&](const fs::path& file) { return writing(file, old[file]); }); },
+                unchangedBut([&](const std::string& path) { return paths.contains(path); },
+                             [&](const Changes& changes, const Snapshot& after) -> Verdict {
+                                 for (const auto& path : changes.changed)
+                                     if (after.files.at(path).find("all=1") == std::string::npos)
+                                         return {{}, path + " changed, but not to its edit"};
+                                 return {std::to_string(changes.changed.size()) + " of the 10 requests saved, the rest as before", {}};
+                             }));
+        }
+        if (!m_app->settle(120s))
+            return failed(row, "the program was still busy before the quit");
+        if (!ask())
+            return failed(row, "the quit's question did not show");
+        shot("save-all-question");
+        const std::vector<std::uint32_t> question = m_app->dialogs();
+        m_probe->restart();
+        if (!keys({"Return"}))
+            return failed(row, "the keys could not be pressed");
+        const auto started = std::chrono::steady_clock::now();
+        std::optional<Gap> gap;
+        bool tipPutOff = false;
+        while (std::chrono::steady_clock::now() - started < 120s) {
+            if (!m_app->alive() || !windowShown(m_app->mainWindow())) {
+                gap = Gap {m_probe->longestGapMs(), m_probe->longestGapCPUMs(), m_probe->longestGapFromSeconds()};
+                break;
+            }
+            // Only a window other than the question's (a tip panel after the save) is put off.
+            const auto shownNow = m_app->dialogs();
+            if (!tipPutOff && std::ranges::any_of(shownNow, [&](std::uint32_t id) { return std::ranges::find(question, id) == question.end(); })) {
+                shot("save-all-tip");
+                tipPutOff = keys({"Escape"});
+            }
+            std::this_thread::sleep_for(2ms);
+        }
+        if (!gap) {
+            shot("save-all-left");
+            return failed(row, "the window was still there 120 s after Save All and Quit");
+        }
+        if (!waitFor([&] { return !m_app->alive(); }, 300s))
+            return failed(row, "the program did not end after its window went");
+        for (const auto& file : edited)
+            if (!hasEdit(file))
+                return failed(row, file.filename().string() + " does not hold its edit after Save All");
+        const Ran status = run({"git", "-C", m_space.string(), "status", "--porcelain"}, gitEnvironment(m_home));
+        if (std::count(status.out.begin(), status.out.end(), '\n') != 10)
+            return failed(row, "Save All changed other files than the ten requests':\n" + status.out);
+        measured(row, *gap);
     }
 
     void switchSpace()
@@ -1417,7 +1711,7 @@ private:
         std::optional<Gap> gap;
         while (std::chrono::steady_clock::now() - started < 120s) {
             if (!m_app->alive() || !windowShown(m_app->mainWindow())) {
-                gap = Gap {m_probe->longestGapMs(), m_probe->longestGapCPUMs()};
+                gap = Gap {m_probe->longestGapMs(), m_probe->longestGapCPUMs(), m_probe->longestGapFromSeconds()};
                 break;
             }
             std::this_thread::sleep_for(2ms);
@@ -1583,7 +1877,7 @@ private:
         measured(row, *gap);
     }
 
-    fs::path m_home, m_space, m_remote;
+    fs::path m_home, m_space, m_remote, m_changes;
     std::string m_renamed, m_renamedBytes;
     App* m_app = nullptr;
     PingProbe* m_probe = nullptr;
@@ -1649,9 +1943,7 @@ int main(int argc, char** argv)
             PersonalRun personal(scratch);
             personal.runAll();
         }
-        if (anyWanted({"window_space_switch_120k_max_gap_ms", "window_save_120k_max_gap_ms", "window_outside_pull_120k_max_gap_ms",
-                       "window_switch_back_personal_max_gap_ms", "window_history_big_commit_max_gap_ms", "window_app_pull_120k_max_gap_ms",
-                       "window_quit_120k_max_gap_ms"})) {
+        if (anyWanted(teamRows)) {
             TeamRun team(scratch);
             team.runAll();
         }

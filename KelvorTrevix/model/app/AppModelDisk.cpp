@@ -242,9 +242,14 @@ KelvorPlatform::Task<void> AppModel::runReadSpace(std::shared_ptr<WorkspaceFiles
     std::vector<Collection> madeWhileReading = collections.get();
     std::vector<VariableEnvironment> environmentsMadeWhileReading = environments.get();
     const std::set<std::string> importsWhileReading = importsBeingSaved.get();
-    // The layer first, so that observers of the store find the new space's answers.
-    m_repository = std::move(layer);
+    // The layer first, so that observers of the store find the new space's answers. The old
+    // space's store and layer hold a copy of every item it read: they are let go on a worker,
+    // where the last of them is freed unless something here still holds it.
+    std::shared_ptr<RepositoryLayer> oldLayer = std::exchange(m_repository, std::move(layer));
+    std::shared_ptr<WorkspaceFiles> oldStore = files.get();
     files.set(std::move(store));
+    KelvorPlatform::dropOnWorker(std::move(oldLayer));
+    KelvorPlatform::dropOnWorker(std::move(oldStore));
     readingSpace.set(false);
     LoadedSpace empty;
     useLoaded(outcome.read ? *outcome.read : empty);

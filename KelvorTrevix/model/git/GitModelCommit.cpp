@@ -85,7 +85,11 @@ std::optional<std::string> GitModel::commitProblem() const
         return tr("Tick at least one change.");
     if (std::ranges::any_of(chosen, [](const ChangeRow* row) { return row->letter == GitChange::Kind::conflicted; }))
         return tr("Resolve the conflict first.");
+    // Most spaces write no secret anywhere: then no ticked row's keys need listing (a hundred
+    // thousand new files are as many rows).
     const auto warnings = secretWarnings();
+    if (warnings.empty())
+        return std::nullopt;
     for (const auto* row : chosen) {
         for (const auto& key : warningKeys(*row)) {
             if (warnings.contains(key) && !tokensAllowed->contains(key))
@@ -97,8 +101,8 @@ std::optional<std::string> GitModel::commitProblem() const
 
 bool GitModel::canCommit() const
 {
-    return !commitProblem() && !trimmedMessage(summary.get()).empty()
-        && (!operation.get() || *operation.get() == Operation::fetch);
+    // The message first: the problem's check goes through every row.
+    return !trimmedMessage(summary.get()).empty() && (!operation.get() || *operation.get() == Operation::fetch) && !commitProblem();
 }
 
 void GitModel::commit(bool andPush)

@@ -3,6 +3,7 @@
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/app/CollectionLookup.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
+#include <KelvorTrevix/ui/shared/CountBadge.h>
 #include <KelvorTrevix/ui/shell/ReportLine.h>
 
 #include <QListView>
@@ -58,8 +59,13 @@ private:
             m_counted = true;
         }
         int commitRows = -1;
+        long changes = -1;
         QPoint oldest(-1, -1);
         if (m_window) {
+            // The change rows the sidebar's Changes button counts (its badge shows "99+" above 99).
+            for (auto* widget : m_window->findChildren<QWidget*>(QStringLiteral("sidebar.changesBadge")))
+                if (auto* badge = dynamic_cast<CountBadge*>(widget))
+                    changes = badge->isHidden() ? 0 : badge->count();
             for (auto* list : m_window->findChildren<QListView*>(QStringLiteral("commit.items")))
                 if (list->isVisible() && list->model())
                     commitRows = list->model()->rowCount();
@@ -72,14 +78,15 @@ private:
                     oldest = list->viewport()->mapTo(m_window, row.center());
             }
         }
-        const QString line = QStringLiteral("space %1 collections %2 requests %3 named %4 commit %5 oldest %6 %7\n")
+        const QString line = QStringLiteral("space %1 collections %2 requests %3 named %4 commit %5 oldest %6 %7 changes %8\n")
                                  .arg(QString::fromStdString(m_model.space->id))
                                  .arg(m_collections)
                                  .arg(m_requests)
                                  .arg(m_named)
                                  .arg(commitRows)
                                  .arg(oldest.x())
-                                 .arg(oldest.y());
+                                 .arg(oldest.y())
+                                 .arg(changes);
         if (line == m_written)
             return;
         if (writeReportLine(m_file, line))

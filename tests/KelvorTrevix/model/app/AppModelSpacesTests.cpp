@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <thread>
+
 using namespace KelvorTrevix;
 using namespace KelvorTrevix::Testing;
 using namespace std::chrono_literals;
@@ -221,6 +224,56 @@ TEST(AppModelSpaces, ASpaceIsReadOffTheWindowThreadAndTheLastOpeningWins)
     EXPECT_EQ(model.files.get()->root(), personalFiles->root());
     const auto& all = spaces.harness.git->opened;
     EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(opened), all.end()), std::vector<std::string> {"personal"});
+}
+
+// A big space's store holds a copy of everything it read: the switch away lets it go on a
+// worker, so the window never waits while it is freed.
+TEST(AppModelSpaces, TheSpaceLeftIsFreedOffTheWindowThread)
+{
+    SpacesHarness spaces;
+    spaces.harness.seed(users());
+    // Each store's root and the thread that freed it; the model ends after this test's body.
+    struct Freed {
+        std::mutex lock;
+        std::vector<std::pair<std::string, std::thread::id>> stores;
+    };
+    const auto freed = std::make_shared<Freed>();
+    const auto freedOn = [freed](const fs::path& root) -> std::optional<std::thread::id> {
+        std::lock_guard guard(freed->lock);
+        for (const auto& [path, thread] : freed->stores)
+            if (path == root.string())
+                return thread;
+        return std::nullopt;
+    };
+    spaces.harness.tweak = [&spaces, freed](AppModel::Services& services) {
+        services.panels = spaces.panels;
+        auto secrets = spaces.harness.secrets;
+        services.makeFiles = [secrets, freed](const Space& space) {
+            return std::shared_ptr<WorkspaceFiles>(new WorkspaceFiles(space.path, space.dataFolder(), secrets), [freed](WorkspaceFiles* store) {
+                {
+                    std::lock_guard guard(freed->lock);
+                    freed->stores.emplace_back(store->root().string(), std::this_thread::get_id());
+                }
+                delete store;
+            });
+        };
+    };
+    AppModel& model = spaces.harness.start();
+    const Space team = spaces.teamSpace("team", Collection("Orders", {requestItem("o-1", "List orders")}, "c-orders"));
+    model.switchSpace(team);
+    spaces.run();
+    ASSERT_EQ(model.files.get()->root(), fs::path(team.path));
+
+    model.switchSpace(Space::personal());
+    spaces.run();
+    ASSERT_EQ(model.space->id, "personal");
+    ASSERT_EQ(model.collections->size(), 1u);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!freedOn(team.path) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    const auto where = freedOn(team.path);
+    ASSERT_TRUE(where) << "the team space's store was never freed";
+    EXPECT_NE(*where, std::this_thread::get_id());
 }
 
 // What the user makes while a space is read joins that space and is saved in it, never in the
