@@ -456,6 +456,13 @@ KelvorPlatform::Task<void> AppModel::saveOnStoreThread(std::weak_ptr<bool> alive
     job->collectionWrites = collections.writes();
     job->environmentWrites = environments.writes() + globals.writes();
     job->historyWrites = history.writes();
+    if (job->collections.empty() && job->environments.empty() && job->removedCollections.empty() && job->removedEnvironments.empty()
+        && !job->history) {
+        // Nothing to write: a pass would still copy the whole store on its thread, and a quit
+        // or a forced reread would wait for that copy.
+        endSavePass(false, std::nullopt, job->waiting);
+        co_return;
+    }
     m_saveUnderWay = job;
     try {
         co_await KelvorPlatform::onWorker(*m_storeThread, [job] { job->claimAndRun(); });
