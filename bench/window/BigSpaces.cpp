@@ -70,6 +70,19 @@ std::size_t writeCollection(const fs::path& space, const std::string& name, cons
     return written;
 }
 
+std::string requestFile(const std::string& name, const std::string& id, std::int64_t seq, const std::string& url)
+{
+    Collection collection("Holder", {}, "holder");
+    Item request(name, Request("GET", url, {KeyValue("Accept", "application/json")}));
+    request.id = id;
+    request.seq = seq;
+    collection.items.push_back(std::move(request));
+    for (const auto& [unitID, unit] : SpaceLayout::units(collection))
+        if (unit.kind == Unit::Kind::request)
+            return unit.data;
+    return {};
+}
+
 void writeConnectionCollection(const fs::path& space, const std::string& name, const std::string& url)
 {
     const fs::path root = space / "collections" / name;

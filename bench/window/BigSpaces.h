@@ -3,6 +3,7 @@
 // format: each collection's files are the bytes the program itself writes for it (its units),
 // so that opening the space finds nothing to rewrite.
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -13,6 +14,9 @@ namespace KtBench {
 // of it "Request <f>-<r>" (ids from `id`).
 std::size_t writeCollection(const std::filesystem::path& space, const std::string& name, const std::string& id, int folders,
                             int perFolder);
+// The bytes of a request's own file as the program writes it: a GET of `url` named `name`,
+// its id `id`, placed by `seq` among its neighbours.
+std::string requestFile(const std::string& name, const std::string& id, std::int64_t seq, const std::string& url);
 // One collection with one WebSocket connection "Echo" to `url`.
 void writeConnectionCollection(const std::filesystem::path& space, const std::string& name, const std::string& url);
 

@@ -1129,7 +1129,7 @@ server.serve_forever()
 const std::initializer_list<const char*> teamRows {
     "window_space_switch_120k_max_gap_ms", "window_save_120k_max_gap_ms", "window_outside_pull_120k_max_gap_ms",
     "window_switch_back_personal_max_gap_ms", "window_history_big_commit_max_gap_ms", "window_app_pull_120k_max_gap_ms",
-    "window_switch_100k_changes_max_gap_ms", "window_switch_100k_changes_to_120k_max_gap_ms", "window_delete_40k_max_gap_ms",
+    "window_branch_switch_120k_max_gap_ms", "window_switch_100k_changes_max_gap_ms", "window_switch_100k_changes_to_120k_max_gap_ms", "window_delete_40k_max_gap_ms",
     "window_quit_120k_max_gap_ms", "window_save_all_10_max_gap_ms"};
 
 bool changesWanted()
@@ -1185,23 +1185,20 @@ public:
             return "the request to rename has no name";
         bytes.replace(at, std::string("Request 5-500").size(), "Renamed 5-500");
         m_renamedBytes = bytes;
-        auto environment = gitEnvironment(m_home);
-        environment.push_back("GIT_INDEX_FILE=" + (m_home / "teammate.index").string());
-        const auto gitIn = [&](std::vector<std::string> arguments, const std::string* input = nullptr) {
-            arguments.insert(arguments.begin(), {"git", "-C", m_space.string()});
-            return run(arguments, environment, input);
-        };
-        const Ran blob = gitIn({"hash-object", "-w", "--stdin"}, &bytes);
-        if (!gitIn({"read-tree", "HEAD"}).ok() || !blob.ok() || !gitIn({"update-index", "--remove", "--force-remove", from}).ok()
-            || !gitIn({"update-index", "--add", "--cacheinfo", "100644," + blob.out.substr(0, blob.out.find('\n')) + "," + m_renamed}).ok())
-            return "the teammate's rename could not be staged";
-        const Ran tree = gitIn({"write-tree"});
-        const std::string message = "Rename one request";
-        const Ran commit = gitIn({"commit-tree", tree.out.substr(0, tree.out.find('\n')), "-p", "HEAD", "-m", message});
-        if (!tree.ok() || !commit.ok())
-            return "the teammate's commit failed";
-        if (!git(m_home, m_space, {"push", "-q", "origin", commit.out.substr(0, commit.out.find('\n')) + ":refs/heads/main"}))
+        std::string commit;
+        if (const std::string problem = commitBeside("HEAD", {from}, {{m_renamed, bytes}}, "Rename one request", commit); !problem.empty())
+            return problem;
+        if (!git(m_home, m_space, {"push", "-q", "origin", commit + ":refs/heads/main"}))
             return "the teammate's commit could not reach the remote";
+        // Another branch, from the first commit: one request more, called as the report counts.
+        m_branchAdded = "collections/Collection 9/Folder 9/Renamed 5-500.json";
+        if (const std::string problem = commitBeside("HEAD", {}, {{m_branchAdded, requestFile("Renamed 5-500", "team9-request-feature",
+                                                                                                 1001000, "https://api.example.test/feature")}},
+                                                     "Add a request", commit);
+            !problem.empty())
+            return problem;
+        if (!git(m_home, m_space, {"branch", "-q", m_otherBranch, commit}))
+            return "the other branch could not be made";
         if (changesWanted())
             if (const std::string problem = prepareChanges(); !problem.empty())
                 return problem;
@@ -1251,6 +1248,8 @@ public:
             historyBigCommit();
         if (wanted("window_app_pull_120k_max_gap_ms"))
             appPull();
+        if (wanted("window_branch_switch_120k_max_gap_ms"))
+            branchSwitch();
         if (wanted("window_switch_100k_changes_max_gap_ms") || wanted("window_switch_100k_changes_to_120k_max_gap_ms"))
             switchChanges();
         if (wanted("window_switch_back_personal_max_gap_ms")) {
@@ -1678,6 +1677,110 @@ private:
         measured(row, *gap);
     }
 
+    // The branch menu, the other branch, and in the sheet that asks about the 3 changes not
+    // committed, Switch Branch with "Bring my changes" (its first choice). The row ends when the
+    // window lists the other branch's requests, the changes still on disk as they were.
+    void branchSwitch()
+    {
+        const std::string row = "window_branch_switch_120k_max_gap_ms";
+        // Three changes not committed: the save's row leaves one; the others are written from
+        // outside, as an editor would, and the window reads them first.
+        std::vector<std::string> changed = uncommitted();
+        for (int folder = 0; changed.size() < 3 && folder < 10; ++folder) {
+            const std::string path = "collections/Collection 11/Folder " + std::to_string(folder) + "/Request " + std::to_string(folder) + "-0.json";
+            std::string bytes = readFile(m_space / path);
+            const auto at = bytes.find("?page={{page}}");
+            if (at == std::string::npos)
+                return failed(row, path + " holds no URL to change");
+            bytes.insert(at + std::string("?page={{page}}").size(), "&changed=1");
+            writeFile(m_space / (path + ".tmp"), bytes);
+            fs::rename(m_space / (path + ".tmp"), m_space / path);
+            changed = uncommitted();
+        }
+        if (changed.size() != 3)
+            return failed(row, std::to_string(changed.size()) + " changes not committed, not 3");
+        std::map<std::string, std::string> kept;
+        for (const auto& path : changed)
+            kept[path] = readFile(m_space / path);
+        if (!m_app->settle(120s))
+            return failed(row, "the program was still busy after the changes were written");
+        // The files the switch changes, with their bytes on each branch (empty where absent).
+        const Ran differ = run({"git", "-C", m_space.string(), "diff", "--name-only", "--no-renames", "HEAD", m_otherBranch}, gitEnvironment(m_home));
+        std::map<std::string, std::pair<std::string, std::string>> switched;
+        std::istringstream lines(differ.out);
+        for (std::string path; std::getline(lines, path);)
+            switched[path] = {shownAt("HEAD", path), shownAt(m_otherBranch, path)};
+        if (!differ.ok() || !switched.contains(m_branchAdded))
+            return failed(row, "the branches' files could not be compared");
+        const std::string branchBefore = headBranch();
+        m_app->activate();
+        click(m_app->mainWindow(), m_branchButtonX, m_branchButtonY);
+        std::this_thread::sleep_for(500ms);
+        shot("branch-menu");
+        // The branches on this computer, in name order: the other one is first.
+        keys({"Down", "Return"});
+        std::vector<std::uint32_t> sheets;
+        if (!waitFor([&] { return !(sheets = m_app->dialogs()).empty(); }, 20s))
+            return failed(row, "the branch menu showed no Switch Branch sheet");
+        shot("branch-sheet");
+        // The sheet has the keyboard; Return takes its default button, Switch Branch.
+        const auto act = [] { return keys({"Return"}); };
+        // Each file the switch changes as on one of the branches, all on the same one: "old" or
+        // "new"; the changes not committed as they were (no other file may change).
+        const auto judge = unchangedBut([&](const std::string& path) { return switched.contains(path); },
+                                        [&](const Changes&, const Snapshot& after) -> Verdict {
+                                            std::size_t old = 0, fresh = 0;
+                                            for (const auto& [path, sides] : switched) {
+                                                const auto found = after.files.find(path);
+                                                const std::string bytes = found == after.files.end() ? std::string() : found->second;
+                                                old += bytes == sides.first ? 1 : 0;
+                                                fresh += bytes == sides.second ? 1 : 0;
+                                            }
+                                            const std::string head = headBranch();
+                                            if (old == switched.size() && head == branchBefore)
+                                                return {"old: on " + head + " with the changes", {}};
+                                            if (fresh == switched.size() && head == m_otherBranch)
+                                                return {"new: on " + head + " with the changes", {}};
+                                            return {{}, "on \"" + head + "\" with " + std::to_string(old) + " of the switch's "
+                                                            + std::to_string(switched.size()) + " files as before and " + std::to_string(fresh)
+                                                            + " as on " + m_otherBranch};
+                                        });
+        if (g_kill) {
+            // Killed once git has switched, while the program takes the other branch in.
+            std::optional<double> switchedAt;
+            return killDuring(
+                *m_app, row, m_space, act,
+                [&](double cpu) {
+                    if (!switchedAt && headBranch() == m_otherBranch)
+                        switchedAt = cpu;
+                    return switchedAt && cpu - *switchedAt >= 200;
+                },
+                judge);
+        }
+        std::string why;
+        const auto onOther = [&] {
+            const Shown now = shown();
+            return now.requests == 120001 && now.named == 1 && headBranch() == m_otherBranch;
+        };
+        const auto gap = measure(*m_app, *m_probe, act, onOther, 300s, why);
+        shot("branch-switch-done");
+        if (!gap)
+            return failed(row, why + " (on \"" + headBranch() + "\", the window lists " + std::to_string(shown().requests) + " requests, "
+                                   + std::to_string(shown().named) + " of them named as the other branch's)");
+        for (const auto& [path, sides] : switched)
+            if (readFile(m_space / path) != sides.second)
+                return failed(row, path + " is not as on " + m_otherBranch);
+        for (const auto& [path, bytes] : kept)
+            if (readFile(m_space / path) != bytes)
+                return failed(row, path + " did not keep its change");
+        if (uncommitted() != changed)
+            return failed(row, "the changes not committed are not the 3 brought along");
+        std::string problem;
+        if (!filesWhole(m_space / "collections", &problem))
+            return failed(row, problem);
+        measured(row, *gap);
+    }
+
     // Ctrl+Q with the team space open: the figure is the longest unanswered ping until the
     // window goes (a ping the gone window never answers counts up to then).
     void quit()
@@ -1735,23 +1838,74 @@ private:
         if (at == std::string::npos)
             return "the request to rename has no name";
         bytes.replace(at, oldName.size(), newName);
+        std::string commit;
+        if (const std::string problem = commitBeside("origin/main", {from}, {{to, bytes}}, "Rename another request", commit); !problem.empty())
+            return problem;
+        if (!git(m_home, m_space, {"push", "-q", "origin", commit + ":refs/heads/main"}))
+            return "the teammate's commit could not reach the remote";
+        return {};
+    }
+
+    // The paths of the space's changes not committed, in git's order.
+    std::vector<std::string> uncommitted() const
+    {
+        const Ran status = run({"git", "-C", m_space.string(), "status", "--porcelain", "--no-renames"}, gitEnvironment(m_home));
+        std::vector<std::string> paths;
+        std::istringstream lines(status.out);
+        for (std::string line; std::getline(lines, line);)
+            if (line.size() > 3)
+                paths.push_back(line.substr(3));
+        return paths;
+    }
+
+    // A file's bytes at a revision; empty where it has none.
+    std::string shownAt(const std::string& revision, const std::string& path) const
+    {
+        const Ran shown = run({"git", "-C", m_space.string(), "show", revision + ":" + path}, gitEnvironment(m_home), nullptr, true);
+        return shown.ok() ? shown.out : std::string();
+    }
+
+    // The branch the space's work tree is on, from git's own file.
+    std::string headBranch() const
+    {
+        std::string head = readFile(m_space / ".git/HEAD");
+        const std::string prefix = "ref: refs/heads/";
+        if (!head.starts_with(prefix))
+            return {};
+        head = head.substr(prefix.size());
+        while (!head.empty() && (head.back() == '\n' || head.back() == '\r'))
+            head.pop_back();
+        return head;
+    }
+
+    // A commit on `parent` that takes the `removed` paths away and writes the `added` files,
+    // made in a temporary index so that the work tree and the space's own index stay as they
+    // are; `commit` its id.
+    std::string commitBeside(const std::string& parent, const std::vector<std::string>& removed,
+                             const std::vector<std::pair<std::string, std::string>>& added, const std::string& message, std::string& commit)
+    {
         auto environment = gitEnvironment(m_home);
         environment.push_back("GIT_INDEX_FILE=" + (m_home / "teammate.index").string());
         const auto gitIn = [&](std::vector<std::string> arguments, const std::string* input = nullptr) {
             arguments.insert(arguments.begin(), {"git", "-C", m_space.string()});
             return run(arguments, environment, input);
         };
-        const Ran blob = gitIn({"hash-object", "-w", "--stdin"}, &bytes);
-        if (!gitIn({"read-tree", "origin/main"}).ok() || !blob.ok() || !gitIn({"update-index", "--remove", "--force-remove", from}).ok()
-            || !gitIn({"update-index", "--add", "--cacheinfo", "100644," + blob.out.substr(0, blob.out.find('\n')) + "," + to}).ok())
-            return "the teammate's rename could not be staged";
+        const auto firstLine = [](const std::string& out) { return out.substr(0, out.find('\n')); };
+        if (!gitIn({"read-tree", parent}).ok())
+            return "the commit beside the work tree could not start from " + parent;
+        for (const auto& path : removed)
+            if (!gitIn({"update-index", "--remove", "--force-remove", path}).ok())
+                return "the commit beside the work tree could not take " + path + " away";
+        for (const auto& [path, bytes] : added) {
+            const Ran blob = gitIn({"hash-object", "-w", "--stdin"}, &bytes);
+            if (!blob.ok() || !gitIn({"update-index", "--add", "--cacheinfo", "100644," + firstLine(blob.out) + "," + path}).ok())
+                return "the commit beside the work tree could not add " + path;
+        }
         const Ran tree = gitIn({"write-tree"});
-        const Ran commit = tree.ok() ? gitIn({"commit-tree", tree.out.substr(0, tree.out.find('\n')), "-p", "origin/main", "-m", "Rename another request"})
-                                     : Ran {};
-        if (!commit.ok())
-            return "the teammate's commit failed";
-        if (!git(m_home, m_space, {"push", "-q", "origin", commit.out.substr(0, commit.out.find('\n')) + ":refs/heads/main"}))
-            return "the teammate's commit could not reach the remote";
+        const Ran made = tree.ok() ? gitIn({"commit-tree", firstLine(tree.out), "-p", parent, "-m", message}) : Ran {};
+        if (!made.ok())
+            return "the commit beside the work tree failed";
+        commit = firstLine(made.out);
         return {};
     }
 
@@ -1879,10 +2033,13 @@ private:
 
     fs::path m_home, m_space, m_remote, m_changes;
     std::string m_renamed, m_renamedBytes;
+    // The other branch and the request it adds.
+    std::string m_otherBranch = "feature", m_branchAdded;
     App* m_app = nullptr;
     PingProbe* m_probe = nullptr;
     int m_spaceButtonX = 100, m_spaceButtonY = 75;
     int m_gitMenuX = 203, m_gitMenuY = 10;
+    int m_branchButtonX = 186, m_branchButtonY = 35;
 };
 
 bool hasTools()

@@ -407,7 +407,8 @@ Task<std::vector<ChangeRow>> GitModel::changeRows(GitStatus read, GitRepository 
     // made on the first file that needs them.
     std::optional<std::unordered_map<std::string, std::pair<std::string, FileUnit>>> byKey;
     // The open collections' items by id, made again whenever the collections were stored:
-    // first a slice at a time, as long as they stay as they are.
+    // first a slice at a time, as long as they stay as they are. The index it replaces, or one
+    // left half-made, is freed on a worker: a big space's takes the window a long pause to free.
     while (m_app && !(m_items && m_items->isFor(m_app->collections.writes()))) {
         const auto writes = m_app->collections.writes();
         auto building = std::make_shared<GitItemIndex>(m_app->collections.get(), writes, GitItemIndex::InSlices {});
@@ -419,7 +420,9 @@ Task<std::vector<ChangeRow>> GitModel::changeRows(GitStatus read, GitRepository 
             whole = building->step(listingSlice);
         }
         if (whole && m_app && m_app->collections.writes() == writes)
-            m_items = std::move(building);
+            KelvorPlatform::dropOnWorker(std::exchange(m_items, std::move(building)));
+        else
+            KelvorPlatform::dropOnWorker(std::move(building));
     }
     const auto currentItems = [this]() -> const GitItemIndex& { return itemIndex(); };
 
@@ -620,7 +623,8 @@ const GitItemIndex& GitModel::itemIndex()
 {
     const std::uint64_t writes = m_app ? m_app->collections.writes() : 0;
     if (!m_items || !m_items->isFor(writes))
-        m_items = std::make_shared<GitItemIndex>(m_app ? GitItemIndex(m_app->collections.get(), writes) : GitItemIndex({}, writes));
+        KelvorPlatform::dropOnWorker(std::exchange(
+            m_items, std::make_shared<GitItemIndex>(m_app ? GitItemIndex(m_app->collections.get(), writes) : GitItemIndex({}, writes))));
     return *m_items;
 }
 
