@@ -1248,8 +1248,14 @@ public:
             historyBigCommit();
         if (wanted("window_app_pull_120k_max_gap_ms"))
             appPull();
-        if (wanted("window_branch_switch_120k_max_gap_ms"))
+        if (wanted("window_branch_switch_120k_max_gap_ms")) {
+            const std::vector<std::string> before = uncommitted();
+            const std::string branch = headBranch();
             branchSwitch();
+            // The rows after it start from the first branch, with only the changes made before.
+            if (!putBack(branch, before))
+                return failed("window_branch_switch_120k_max_gap_ms", "the space could not be put back on " + branch);
+        }
         if (wanted("window_switch_100k_changes_max_gap_ms") || wanted("window_switch_100k_changes_to_120k_max_gap_ms"))
             switchChanges();
         if (wanted("window_switch_back_personal_max_gap_ms")) {
@@ -1847,6 +1853,25 @@ private:
     }
 
     // The paths of the space's changes not committed, in git's order.
+    // Back on `branch` from outside, as a terminal would, the changes written since `before`
+    // undone, and the window showing the team space as before.
+    bool putBack(const std::string& branch, const std::vector<std::string>& before)
+    {
+        if (m_app->alive())
+            m_app->settle(300s);
+        if (headBranch() != branch && !git(m_home, m_space, {"checkout", "-q", branch}))
+            return false;
+        for (std::string path : uncommitted()) {
+            if (std::ranges::find(before, path) != before.end())
+                continue;
+            if (path.size() > 1 && path.front() == '"' && path.back() == '"')
+                path = path.substr(1, path.size() - 2);   // git quotes a path with spaces
+            if (!git(m_home, m_space, {"checkout", "-q", "--", path}))
+                return false;
+        }
+        return !m_app->alive() || (waitFor([&] { return teamShown(); }, 300s) && m_app->settle(300s));
+    }
+
     std::vector<std::string> uncommitted() const
     {
         const Ran status = run({"git", "-C", m_space.string(), "status", "--porcelain", "--no-renames"}, gitEnvironment(m_home));

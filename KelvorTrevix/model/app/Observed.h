@@ -46,6 +46,20 @@ public:
         return true;
     }
 
+    // Stores the value as set() does and hands back the one it replaced (or the one given, when
+    // equal), so that a big value can be freed off the main thread.
+    T replace(T value)
+    {
+        if constexpr (rule == Notify::onChange) {
+            if (value == m_value)
+                return value;
+        }
+        ++m_writes;
+        std::swap(m_value, value);
+        changed();
+        return value;
+    }
+
     // Changes the value in place and tells the observers, without comparing.
     template<class F>
     auto modify(F&& change)

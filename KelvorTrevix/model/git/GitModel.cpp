@@ -3,6 +3,7 @@
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <platform/Translate.h>
+#include <platform/WorkerPool.h>
 
 #include <regex>
 #include <unistd.h>
@@ -201,15 +202,16 @@ void GitModel::reset()
     timer.set(std::nullopt);
     state.set(State::none);
     repository.set(std::nullopt);
-    status.set(GitStatus {});
+    // A whole space's status, rows and new files may be gone: freed off this thread.
+    KelvorPlatform::dropOnWorker(status.replace(GitStatus {}));
     remote.set(std::nullopt);
-    rows.set({});
-    included.set({});
-    commits.set({});
-    letters.set({});
+    KelvorPlatform::dropOnWorker(rows.replace({}));
+    KelvorPlatform::dropOnWorker(included.replace({}));
+    KelvorPlatform::dropOnWorker(commits.replace({}));
+    KelvorPlatform::dropOnWorker(letters.replace({}));
     changedContainers.set({});
     branches.set({});
-    newFiles.set({});
+    KelvorPlatform::dropOnWorker(newFiles.replace({}));
     savedPull.set(std::nullopt);
     keepMine.set({});
     fieldChoices.set({});

@@ -696,14 +696,15 @@ Task<void> GitModel::publishRows(std::vector<ChangeRow> built, std::int64_t g)
             co_return;
         if (rows.writes() != rowsAt || included.writes() != includedAt || tokensAllowed.writes() != allowedAt)
             continue;
-        rows.set(std::move(*list));
+        // The rows replaced may be a whole space's new files: freed off this thread.
+        KelvorPlatform::dropOnWorker(rows.replace(std::move(*list)));
         m_rowIDs = std::make_shared<const std::set<std::string>>(std::move(sets->ids));
         m_rowIDsAt = rows.writes();
-        included.set(std::move(sets->ticked));
-        tokensAllowed.set(std::move(sets->allowed));
-        letters.set(std::move(sets->lettered));
+        KelvorPlatform::dropOnWorker(included.replace(std::move(sets->ticked)));
+        KelvorPlatform::dropOnWorker(tokensAllowed.replace(std::move(sets->allowed)));
+        KelvorPlatform::dropOnWorker(letters.replace(std::move(sets->lettered)));
         keepChangedFileSecrets();
-        changedContainers.set(std::move(holding));
+        KelvorPlatform::dropOnWorker(changedContainers.replace(std::move(holding)));
         co_return;
     }
 }
