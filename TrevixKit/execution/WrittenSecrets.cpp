@@ -52,6 +52,25 @@ std::string comparedKey(std::string_view key)
     return compared;
 }
 
+void addItemFindings(const Item& item, std::vector<WrittenSecrets::Finding>& findings)
+{
+    const auto add = [&](std::vector<WrittenSecrets::Finding::Place> places) {
+        for (auto& place : places)
+            findings.push_back({item.id, std::move(place)});
+    };
+    add(WrittenSecrets::authFindings(item.auth));
+    if (item.request) {
+        add(WrittenSecrets::authFindings(item.request->auth));
+        add(WrittenSecrets::headerFindings(item.request->headers));
+    }
+    if (item.connection) {
+        add(WrittenSecrets::authFindings(item.connection->auth));
+        add(WrittenSecrets::headerFindings(item.connection->headers));
+        if (item.connection->kind() == ConnectionKind::socketio)
+            add(WrittenSecrets::payloadFindings(item.connection->handshakePayload));
+    }
+}
+
 void collectFindings(const std::vector<Item>& items, std::vector<WrittenSecrets::Finding>& findings,
                      const std::function<bool(const std::string&)>* wanted = nullptr)
 {
@@ -61,21 +80,7 @@ void collectFindings(const std::vector<Item>& items, std::vector<WrittenSecrets:
                 collectFindings(*item.children, findings, wanted);
             continue;
         }
-        const auto add = [&](std::vector<WrittenSecrets::Finding::Place> places) {
-            for (auto& place : places)
-                findings.push_back({item.id, std::move(place)});
-        };
-        add(WrittenSecrets::authFindings(item.auth));
-        if (item.request) {
-            add(WrittenSecrets::authFindings(item.request->auth));
-            add(WrittenSecrets::headerFindings(item.request->headers));
-        }
-        if (item.connection) {
-            add(WrittenSecrets::authFindings(item.connection->auth));
-            add(WrittenSecrets::headerFindings(item.connection->headers));
-            if (item.connection->kind() == ConnectionKind::socketio)
-                add(WrittenSecrets::payloadFindings(item.connection->handshakePayload));
-        }
+        addItemFindings(item, findings);
         if (item.children)
             collectFindings(*item.children, findings, wanted);
     }
@@ -100,6 +105,13 @@ std::vector<WrittenSecrets::Finding> WrittenSecrets::findings(const Collection& 
             findings.push_back({std::nullopt, std::move(place)});
     }
     collectFindings(collection.items, findings, &wanted);
+    return findings;
+}
+
+std::vector<WrittenSecrets::Finding> WrittenSecrets::itemFindings(const Item& item)
+{
+    std::vector<Finding> findings;
+    addItemFindings(item, findings);
     return findings;
 }
 

@@ -59,6 +59,8 @@ struct WrittenSecrets {
     // The same, of only the items (and the collection's own authorization) whose id `wanted`
     // takes: the others are passed over unread.
     static std::vector<Finding> findings(const Collection&, const std::function<bool(const std::string& id)>& wanted);
+    // The item's own findings, without its children's: for a walk that goes a slice at a time.
+    static std::vector<Finding> itemFindings(const Item&);
     // Whether a value holds a literal credential rather than only {{name}} references
     // (optionally after a "Bearer", "Basic" or "Token" scheme word).
     static bool hasLiteralValue(std::string_view value);

@@ -7,9 +7,11 @@
 #include <TrevixKit/v3/EnvironmentV3.h>
 #include <platform/ListFormat.h>
 #include <platform/Translate.h>
+#include <platform/WorkerPool.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 
 using TrevixKit::Collection;
 using TrevixKit::Item;
@@ -134,8 +136,16 @@ void AppModel::applyDelete(const PendingEdit& edit)
     };
     if (const auto* target = std::get_if<PendingEdit::CollectionTarget>(&edit.target)) {
         const std::string id = target->id;
-        if (std::any_of(collections->begin(), collections->end(), [&](const Collection& c) { return c.id == id; }))
-            collections.modify([&](std::vector<Collection>& list) { std::erase_if(list, [&](const Collection& c) { return c.id == id; }); });
+        if (std::any_of(collections->begin(), collections->end(), [&](const Collection& c) { return c.id == id; })) {
+            // A collection of forty thousand requests takes a while to free: a worker does it.
+            std::vector<Collection> gone;
+            collections.modify([&](std::vector<Collection>& list) {
+                const auto kept = std::stable_partition(list.begin(), list.end(), [&](const Collection& c) { return c.id != id; });
+                std::move(kept, list.end(), std::back_inserter(gone));
+                list.erase(kept, list.end());
+            });
+            KelvorPlatform::dropOnWorker(std::move(gone));
+        }
         removedCollections.modify([&](std::set<std::string>& ids) { ids.insert(id); });
         closeAll([&](const Tab& tab) {
             if (const auto& item = tab.itemTab())
@@ -149,7 +159,12 @@ void AppModel::applyDelete(const PendingEdit& edit)
         if (const auto owner = collection(target->collectionID)) {
             if (const Item* item = owner->item(target->item)) {
                 collectIDs(*item, ids);
-                changeCollection(target->collectionID, [&](Collection& c) { return c.remove(target->item).has_value(); });
+                std::optional<Item> gone;
+                changeCollection(target->collectionID, [&](Collection& c) {
+                    gone = c.remove(target->item);
+                    return gone.has_value();
+                });
+                KelvorPlatform::dropOnWorker(std::move(gone));   // a big folder takes a while to free
             }
         }
         closeAll([&](const Tab& tab) {

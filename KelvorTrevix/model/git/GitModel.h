@@ -294,7 +294,13 @@ public:
     static SecretFindings writtenSecrets(const std::vector<TrevixKit::Collection>& collections,
                                          const std::map<std::string, TrevixKit::GitChange::Kind>& letters);
     // The rule over the open collections, with what the files held at a commit (`fileSecrets`).
-    SecretFindings secretWarnings() const;
+    // A few changes are looked through at once; more are looked through a slice at a time, and
+    // meanwhile this is what was found before them, until `secretsFound` moves.
+    const SecretFindings& secretWarnings() const;
+    // Ends once secretWarnings() holds the rule over the collections and changes as they are.
+    KelvorPlatform::Task<void> secretWarningsNow();
+    // Counts the findings a look through in slices stored: the warnings' views refresh on it.
+    Observed<std::uint64_t> secretsFound {0};
     std::vector<ChangeRow> rowsWithSecrets() const;
     KelvorPlatform::Task<void> findNewFiles(TrevixKit::GitRepository repository, std::int64_t generation);
     // The choose-files sheet of the open space, offered with the new files ticked besides the
@@ -502,8 +508,30 @@ private:
     std::shared_ptr<const HeadHistory> m_headHistory;
     std::shared_ptr<GitItemIndex> m_items;
     // What secretWarnings last found, with the writes of the collections, letters and file
-    // secrets it was found at.
+    // secrets it was found at, and how many times it was stored.
     mutable std::optional<std::pair<std::array<std::uint64_t, 3>, SecretFindings>> m_secretWarnings;
+    mutable std::uint64_t m_secretWarningsStored = 0;
+    mutable bool m_secretsLookAsked = false;
+    // Changed keys looked through at once; more go a slice of items at a time.
+    static constexpr std::size_t secretsSlice = 2048;
+    std::array<std::uint64_t, 3> secretInputs() const;
+    bool secretsAreFound() const;
+    void storeSecretWarnings(std::array<std::uint64_t, 3> at, SecretFindings found) const;
+    void askSecretsLook() const;
+    // One look through the changed items a slice at a time; false when they moved meanwhile.
+    KelvorPlatform::Task<bool> lookForSecretsInSlices();
+    KelvorPlatform::Task<void> lookForSecretsLater();
+    // The rows' ticks as the commit check needs them, kept while neither moves: a big space's
+    // summary typed or a tick changed doesn't go through every row again.
+    struct CommitCheck {
+        std::array<std::uint64_t, 4> at {};
+        std::optional<std::string> problem;
+    };
+    mutable std::optional<CommitCheck> m_commitCheck;
+    std::optional<std::string> ticksProblem() const;
+    // The conflicted rows' ids, as of that many stores of `rows`.
+    std::vector<std::string> m_conflictedRows;
+    std::uint64_t m_conflictedRowsAt = 0;
     // The ids of the rows as stored after that many stores of `rows`.
     std::shared_ptr<const std::set<std::string>> m_rowIDs;
     std::uint64_t m_rowIDsAt = 0;

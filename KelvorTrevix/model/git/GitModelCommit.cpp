@@ -76,25 +76,46 @@ std::optional<std::string> GitModel::commitProblem() const
         return tr("Finish or cancel the pull first.");
     if (status->isMerging)
         return TrevixKit::MergeInProgress().description();
-    std::vector<const ChangeRow*> chosen;
-    for (const auto& row : rows.get()) {
-        if (included->contains(row.id))
-            chosen.push_back(&row);
+    secretWarnings();   // first: a finding stored now is part of what the check was made at
+    const std::array<std::uint64_t, 4> at {rows.writes(), included.writes(), tokensAllowed.writes(), m_secretWarningsStored};
+    if (!m_commitCheck || m_commitCheck->at != at)
+        m_commitCheck = CommitCheck {at, ticksProblem()};
+    return m_commitCheck->problem;
+}
+
+std::optional<std::string> GitModel::ticksProblem() const
+{
+    // A hundred thousand new files are as many rows: the ticks are looked up among the rows'
+    // ids, and only rows that hold a written secret are gone through.
+    bool ticked = false;
+    if (m_rowIDs && m_rowIDsAt == rows.writes()) {
+        ticked = std::ranges::any_of(included.get(), [&](const std::string& id) { return m_rowIDs->contains(id); });
+    } else {
+        ticked = std::ranges::any_of(rows.get(), [&](const ChangeRow& row) { return included->contains(row.id); });
     }
-    if (chosen.empty())
+    if (!ticked)
         return tr("Tick at least one change.");
-    if (std::ranges::any_of(chosen, [](const ChangeRow* row) { return row->letter == GitChange::Kind::conflicted; }))
+    bool conflicted = false;
+    if (m_conflictedRowsAt == rows.writes()) {
+        conflicted = std::ranges::any_of(m_conflictedRows, [&](const std::string& id) { return included->contains(id); });
+    } else {
+        conflicted = std::ranges::any_of(rows.get(), [&](const ChangeRow& row) {
+            return row.letter == GitChange::Kind::conflicted && included->contains(row.id);
+        });
+    }
+    if (conflicted)
         return tr("Resolve the conflict first.");
-    // Most spaces write no secret anywhere: then no ticked row's keys need listing (a hundred
-    // thousand new files are as many rows).
-    const auto warnings = secretWarnings();
+    // Most spaces write no secret anywhere: then no ticked row's keys need listing.
+    const auto& warnings = secretWarnings();
     if (warnings.empty())
         return std::nullopt;
-    for (const auto* row : chosen) {
-        for (const auto& key : warningKeys(*row)) {
-            if (warnings.contains(key) && !tokensAllowed->contains(key))
-                return tr(secretsSentence());
-        }
+    const auto refused = [&](const std::string& key) { return warnings.contains(key) && !tokensAllowed->contains(key); };
+    for (const auto& row : rows.get()) {
+        const bool holds = refused(row.id) || std::ranges::any_of(row.items, [&](const TrevixKit::ItemChange& item) {
+                               return !item.isGone && item.id != row.id && refused(item.id);
+                           });
+        if (holds && included->contains(row.id))
+            return tr(secretsSentence());
     }
     return std::nullopt;
 }
@@ -110,9 +131,13 @@ void GitModel::commit(bool andPush)
     if (!canCommit() || !repository.get())
         return;
     std::set<std::string> ids;
-    for (const auto& row : rows.get()) {
-        if (included->contains(row.id))
-            ids.insert(row.id);
+    if (m_rowIDs && m_rowIDsAt == rows.writes()) {
+        std::ranges::set_intersection(included.get(), *m_rowIDs, std::inserter(ids, ids.end()));
+    } else {
+        for (const auto& row : rows.get()) {
+            if (included->contains(row.id))
+                ids.insert(row.id);
+        }
     }
     start(startCommit(*repository.get(), std::move(ids), andPush));
 }
@@ -206,6 +231,7 @@ Task<void> GitModel::performCommit(GitRepository repo, std::set<std::string> ids
     for (const auto& [key, findings] : found)
         stored[key] = findings;
     fileSecrets.set(std::move(stored));
+    co_await secretWarningsNow();
     const auto warnings = secretWarnings();
     for (const auto& candidate : candidates) {
         for (const auto& key : candidate.keys) {

@@ -48,23 +48,122 @@ GitModel::SecretFindings GitModel::writtenSecrets(const std::vector<TrevixKit::C
     return warnings;
 }
 
-GitModel::SecretFindings GitModel::secretWarnings() const
+std::array<std::uint64_t, 3> GitModel::secretInputs() const
 {
-    if (!m_app)
-        return {};
-    // Kept while neither the collections nor the changes move: the menus and the commit check
-    // ask on every refresh, and a big space has a great many items to look through.
-    const std::array<std::uint64_t, 3> at {m_app->collections.writes(), letters.writes(), fileSecrets.writes()};
-    if (m_secretWarnings && m_secretWarnings->first == at)
-        return m_secretWarnings->second;
-    auto warnings = writtenSecrets(m_app->collections.get(), letters.get());
+    return {m_app->collections.writes(), letters.writes(), fileSecrets.writes()};
+}
+
+bool GitModel::secretsAreFound() const
+{
+    return !m_app || (m_secretWarnings && m_secretWarnings->first == secretInputs());
+}
+
+void GitModel::storeSecretWarnings(std::array<std::uint64_t, 3> at, SecretFindings found) const
+{
     // The open collection's own findings come first; the files' fill in what it lacks.
     for (const auto& [key, findings] : fileSecrets.get()) {
         if (isChanged(letters.get(), key))
-            warnings.try_emplace(key, findings);
+            found.try_emplace(key, findings);
     }
-    m_secretWarnings.emplace(at, warnings);
-    return warnings;
+    m_secretWarnings.emplace(at, std::move(found));
+    ++m_secretWarningsStored;
+}
+
+const GitModel::SecretFindings& GitModel::secretWarnings() const
+{
+    static const SecretFindings none;
+    if (!m_app)
+        return none;
+    // Kept while neither the collections nor the changes move: the menus and the commit check
+    // ask on every refresh, and a big space has a great many items to look through.
+    if (secretsAreFound())
+        return m_secretWarnings->second;
+    if (letters->size() <= secretsSlice) {
+        storeSecretWarnings(secretInputs(), writtenSecrets(m_app->collections.get(), letters.get()));
+        return m_secretWarnings->second;
+    }
+    askSecretsLook();
+    return m_secretWarnings ? m_secretWarnings->second : none;
+}
+
+void GitModel::askSecretsLook() const
+{
+    if (m_secretsLookAsked)
+        return;
+    m_secretsLookAsked = true;
+    // Out of the asking read: a refresh asks, and the look changes what it reads.
+    std::weak_ptr<GitModel> weak = std::const_pointer_cast<GitModel>(shared_from_this());
+    m_executor.post([weak] {
+        if (auto self = weak.lock(); self && self->m_app)
+            self->start(self->lookForSecretsLater());
+    });
+}
+
+Task<void> GitModel::lookForSecretsLater()
+{
+    auto self = shared_from_this();
+    struct Asked {
+        GitModel& model;
+        ~Asked() { model.m_secretsLookAsked = false; }
+    } asked {*this};
+    while (m_app && !secretsAreFound()) {
+        if (co_await lookForSecretsInSlices())
+            secretsFound.set(secretsFound.get() + 1);
+    }
+}
+
+Task<void> GitModel::secretWarningsNow()
+{
+    auto self = shared_from_this();
+    while (m_app && !secretsAreFound()) {
+        if (letters->size() <= secretsSlice)
+            secretWarnings();
+        else if (co_await lookForSecretsInSlices())
+            secretsFound.set(secretsFound.get() + 1);
+    }
+}
+
+Task<bool> GitModel::lookForSecretsInSlices()
+{
+    auto self = shared_from_this();
+    // What the collections and changes hold stays put while their writes do: the walk goes on
+    // from where it was after each slice, and starts again once they moved.
+    const auto at = secretInputs();
+    SecretFindings found;
+    std::size_t left = secretsSlice;
+    struct Level {
+        const std::vector<TrevixKit::Item>* items;
+        std::size_t next;
+    };
+    for (std::size_t index = 0; index < m_app->collections->size(); ++index) {
+        const auto& collection = (*m_app->collections)[index];
+        if (isChanged(letters.get(), collection.id)) {
+            for (auto& place : TrevixKit::WrittenSecrets::authFindings(collection.auth))
+                found[collection.id].push_back({std::nullopt, std::move(place)});
+        }
+        std::vector<Level> levels {{&collection.items, 0}};
+        while (!levels.empty()) {
+            if (levels.back().next == levels.back().items->size()) {
+                levels.pop_back();
+                continue;
+            }
+            const auto& item = (*levels.back().items)[levels.back().next++];
+            if (isChanged(letters.get(), item.id)) {
+                for (auto& finding : TrevixKit::WrittenSecrets::itemFindings(item))
+                    found[item.id].push_back(std::move(finding));
+            }
+            if (item.children)
+                levels.push_back({&*item.children, 0});
+            if (--left == 0) {
+                left = secretsSlice;
+                co_await sleepFor(Duration::zero());
+                if (!m_app || secretInputs() != at)
+                    co_return false;
+            }
+        }
+    }
+    storeSecretWarnings(at, std::move(found));
+    co_return true;
 }
 
 void GitModel::keepChangedFileSecrets()
@@ -79,8 +178,10 @@ void GitModel::keepChangedFileSecrets()
 
 std::vector<ChangeRow> GitModel::rowsWithSecrets() const
 {
-    const auto warnings = secretWarnings();
+    const auto& warnings = secretWarnings();
     std::vector<ChangeRow> result;
+    if (warnings.empty())
+        return result;
     for (const auto& row : rows.get()) {
         if (warnings.contains(row.id))
             result.push_back(row);

@@ -124,6 +124,7 @@ struct RowSets {
     std::set<std::string> ticked;
     std::set<std::string> allowed;
     std::map<std::string, GitChange::Kind> lettered;
+    std::vector<std::string> conflicted;
 };
 
 RowSets rowSets(const std::vector<ChangeRow>& built, const std::set<std::string>& previous, const std::set<std::string>& included,
@@ -142,8 +143,11 @@ RowSets rowSets(const std::vector<ChangeRow>& built, const std::set<std::string>
             keys.insert(std::move(key));
     }
     std::ranges::set_intersection(tokensAllowed, keys, std::inserter(sets.allowed, sets.allowed.end()));
-    for (const auto& row : built)
+    for (const auto& row : built) {
         sets.lettered.try_emplace(row.id, row.letter);
+        if (row.letter == GitChange::Kind::conflicted)
+            sets.conflicted.push_back(row.id);
+    }
     for (const auto& row : built) {
         for (const auto& item : row.items) {
             if (item.isGone)
@@ -649,6 +653,8 @@ void GitModel::storeRows(std::vector<ChangeRow> built)
     rows.set(std::move(built));
     m_rowIDs = std::make_shared<const std::set<std::string>>(std::move(sets.ids));
     m_rowIDsAt = rows.writes();
+    m_conflictedRows = std::move(sets.conflicted);
+    m_conflictedRowsAt = rows.writes();
     included.set(std::move(sets.ticked));
     tokensAllowed.set(std::move(sets.allowed));
     letters.set(std::move(sets.lettered));
@@ -700,6 +706,8 @@ Task<void> GitModel::publishRows(std::vector<ChangeRow> built, std::int64_t g)
         KelvorPlatform::dropOnWorker(rows.replace(std::move(*list)));
         m_rowIDs = std::make_shared<const std::set<std::string>>(std::move(sets->ids));
         m_rowIDsAt = rows.writes();
+        m_conflictedRows = std::move(sets->conflicted);
+        m_conflictedRowsAt = rows.writes();
         KelvorPlatform::dropOnWorker(included.replace(std::move(sets->ticked)));
         KelvorPlatform::dropOnWorker(tokensAllowed.replace(std::move(sets->allowed)));
         KelvorPlatform::dropOnWorker(letters.replace(std::move(sets->lettered)));

@@ -379,12 +379,12 @@ ChangesPanel::ChangesPanel(AppModel& model, std::shared_ptr<GitModel> git, QWidg
                          &m_git->rows.changed, &m_git->included.changed, &m_git->changesOutside.changed, &m_git->commits.changed,
                          &m_git->unpushed.changed, &m_git->commitsNotShown.changed, &m_git->codeCommits.changed,
                          &m_git->summary.changed, &m_git->details.changed, &m_git->tokensAllowed.changed,
-                         &m_git->letters.changed, &m_git->fileSecrets.changed, &m_git->operation.changed})
+                         &m_git->letters.changed, &m_git->fileSecrets.changed, &m_git->secretsFound.changed, &m_git->operation.changed})
         observe(this, *signal, [this] { refresh(); });
     // A token moved into a secret variable leaves the changed file's row as it was: the warnings,
     // and the form's reason not to commit, follow the items themselves too.
     for (auto* signal : {&m_git->savedPull.changed, &m_git->rows.changed, &m_git->letters.changed, &m_git->tokensAllowed.changed,
-                         &m_git->fileSecrets.changed, &m_model.collections.changed})
+                         &m_git->fileSecrets.changed, &m_git->secretsFound.changed, &m_model.collections.changed})
         observe(this, *signal, [this] { refreshBanners(); });
     observe(this, m_model.collections.changed, [this] { refreshCommitState(); });
     refresh();
@@ -480,7 +480,7 @@ void ChangesPanel::refreshBanners()
         fitsItsLines(banner);
         m_banners->addWidget(banner);
     }
-    const auto warnings = m_git->secretWarnings();
+    const auto& warnings = m_git->secretWarnings();
     for (const auto& row : m_git->rowsWithSecrets()) {
         const auto found = warnings.find(row.id);
         const bool password = found != warnings.end() && Texts::isPasswordWording(found->second);

@@ -146,7 +146,8 @@ Shell::Shell(AppModel& model, KelvorPlatform::UserDefaults& defaults, Options op
         m_gitWatch.clear();
         if (auto git = gitModelOf(m_model)) {
             for (auto* signal : {&git->state.changed, &git->operation.changed, &git->canSwitchBranch.changed, &git->savedPull.changed,
-                                 &git->summary.changed, &git->included.changed, &git->rows.changed})
+                                 &git->summary.changed, &git->included.changed, &git->rows.changed, &git->status.changed,
+                                 &git->tokensAllowed.changed, &git->letters.changed, &git->fileSecrets.changed, &git->secretsFound.changed})
                 m_gitWatch.emplace_back(signal->connect([this] { refreshMenus(); }));
         }
     };

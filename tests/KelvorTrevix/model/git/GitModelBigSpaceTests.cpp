@@ -167,3 +167,56 @@ TEST(GitModelBigSpace, NoStepOfAReadHoldsTheExecutorLong)
     EXPECT_GT(spent.count(), 0);
     EXPECT_LT(longest * 10, spent) << "longest turn " << longest.count() / 1000 << " us of " << spent.count() / 1000 << " us";
 }
+
+// A token written into one of five thousand new requests: their items are looked through a
+// slice at a time, the window's other work running in between, and then the warning shows and
+// the commit check refuses while its row is ticked. A token written just before Commit, while
+// the look is still under way, is caught all the same.
+TEST(GitModelBigSpace, ATokenAmongThousandsOfNewRequestsIsFoundInSlicesAndStopsTheCommit)
+{
+    const std::optional<std::string> refusal = "Move the token or password to a secret variable first, or choose Commit Anyway.";
+    GitHarness harness;
+    writeBigCollection(harness, 5, 1000);
+    GitModel& git = harness.startAndRead();
+    AppModel& app = harness.model();
+    ASSERT_GT(git.rows->size(), 5000u);
+    const auto writeToken = [&](const std::string& id, const std::string& value) {
+        app.changeCollection("big", [&](TrevixKit::Collection& collection) {
+            return collection.updateItem(id, [&](TrevixKit::Item& item) {
+                TrevixKit::Auth auth("bearer");
+                auth.setValue(value, "token");
+                item.request->auth = auth;
+            });
+        });
+    };
+
+    writeToken("b4-999", "s3cr3t-token-value");
+    git.secretWarnings();   // as the changes list asks on its refresh
+    bool ranMeanwhile = false;
+    harness.executor.post([&] { ranMeanwhile = !git.secretWarnings().contains("b4-999"); });
+    ASSERT_TRUE(harness.waitFor([&] { return git.secretWarnings().contains("b4-999"); }));
+    EXPECT_TRUE(ranMeanwhile);
+    EXPECT_EQ(git.secretWarnings().size(), 1u);
+    EXPECT_EQ(git.rowsWithSecrets().size(), 1u);
+
+    git.summary.set("Thousands");
+    EXPECT_EQ(git.commitProblem(), refusal);
+    git.included.set({"b0-0"});
+    EXPECT_EQ(git.commitProblem(), std::nullopt);
+    git.included.set({"b0-0", "b4-999"});
+    EXPECT_EQ(git.commitProblem(), refusal);
+    git.tokensAllowed.set({"b4-999"});
+    EXPECT_EQ(git.commitProblem(), std::nullopt);
+    git.included.set({});
+    EXPECT_EQ(git.commitProblem(), std::optional<std::string>("Tick at least one change."));
+
+    git.included.set({"b0-0", "b3-5", "b4-999"});
+    writeToken("b3-5", "another-token-value");
+    const auto head = harness.run(harness.folder, {"rev-parse", "HEAD"});
+    git.commit(false);
+    ASSERT_TRUE(harness.waitFor([&] { return git.operation.get().has_value(); }));
+    ASSERT_TRUE(harness.settle());
+    EXPECT_EQ(harness.run(harness.folder, {"rev-parse", "HEAD"}), head);
+    EXPECT_EQ(git.notice.get(), refusal);
+    EXPECT_TRUE(git.secretWarnings().contains("b3-5"));
+}
