@@ -427,6 +427,9 @@ private:
     // The open collections' items by id, made again once the collections were stored. Not to
     // be held across a suspension.
     const GitItemIndex& itemIndex();
+    // Makes the index again a slice at a time when the collections were stored since it was
+    // made: after a suspension, before itemIndex() would make a big space's at once.
+    KelvorPlatform::Task<void> freshItemIndex();
     // The ids of the stored rows.
     std::shared_ptr<const std::set<std::string>> rowIDs();
     KelvorPlatform::Task<void> checkPull(TrevixKit::GitStatus status, TrevixKit::GitRepository repository, std::int64_t g);

@@ -410,24 +410,7 @@ Task<std::vector<ChangeRow>> GitModel::changeRows(GitStatus read, GitRepository 
     // Names folded for the case-insensitive match of a file git lists under another case:
     // made on the first file that needs them.
     std::optional<std::unordered_map<std::string, std::pair<std::string, FileUnit>>> byKey;
-    // The open collections' items by id, made again whenever the collections were stored:
-    // first a slice at a time, as long as they stay as they are. The index it replaces, or one
-    // left half-made, is freed on a worker: a big space's takes the window a long pause to free.
-    while (m_app && !(m_items && m_items->isFor(m_app->collections.writes()))) {
-        const auto writes = m_app->collections.writes();
-        auto building = std::make_shared<GitItemIndex>(m_app->collections.get(), writes, GitItemIndex::InSlices {});
-        bool whole = building->step(listingSlice);
-        while (!whole) {
-            co_await sleepFor(Duration::zero());
-            if (!m_app || m_app->collections.writes() != writes)
-                break;
-            whole = building->step(listingSlice);
-        }
-        if (whole && m_app && m_app->collections.writes() == writes)
-            KelvorPlatform::dropOnWorker(std::exchange(m_items, std::move(building)));
-        else
-            KelvorPlatform::dropOnWorker(std::move(building));
-    }
+    co_await freshItemIndex();
     const auto currentItems = [this]() -> const GitItemIndex& { return itemIndex(); };
 
     // Files of chosen Collection v3 folders belong to the item that owns them.
@@ -501,6 +484,7 @@ Task<std::vector<ChangeRow>> GitModel::changeRows(GitStatus read, GitRepository 
                     storeRows(result);
                 shownFirst = true;
                 co_await sleepFor(Duration::zero());
+                co_await freshItemIndex();   // an edit meanwhile stored the collections
             }
             sliceStart = at;
         }
@@ -623,6 +607,29 @@ std::set<std::string> GitModel::containers(const std::vector<ChangeRow>& list) c
     return result;
 }
 
+Task<void> GitModel::freshItemIndex()
+{
+    auto self = shared_from_this();
+    // First a slice at a time, as long as the collections stay as they are. The index it
+    // replaces, or one left half-made, is freed on a worker: a big space's takes the window a
+    // long pause to free.
+    while (m_app && !(m_items && m_items->isFor(m_app->collections.writes()))) {
+        const auto writes = m_app->collections.writes();
+        auto building = std::make_shared<GitItemIndex>(m_app->collections.get(), writes, GitItemIndex::InSlices {});
+        bool whole = building->step(listingSlice);
+        while (!whole) {
+            co_await sleepFor(Duration::zero());
+            if (!m_app || m_app->collections.writes() != writes)
+                break;
+            whole = building->step(listingSlice);
+        }
+        if (whole && m_app && m_app->collections.writes() == writes)
+            KelvorPlatform::dropOnWorker(std::exchange(m_items, std::move(building)));
+        else
+            KelvorPlatform::dropOnWorker(std::move(building));
+    }
+}
+
 const GitItemIndex& GitModel::itemIndex()
 {
     const std::uint64_t writes = m_app ? m_app->collections.writes() : 0;
@@ -666,6 +673,9 @@ Task<void> GitModel::publishRows(std::vector<ChangeRow> built, std::int64_t g)
 {
     auto self = shared_from_this();
     if (built.size() <= rowSlice) {
+        co_await freshItemIndex();
+        if (generation.get() != g)
+            co_return;
         storeRows(std::move(built));
         co_return;
     }
@@ -676,6 +686,9 @@ Task<void> GitModel::publishRows(std::vector<ChangeRow> built, std::int64_t g)
     if (m_app) {
         std::uint64_t writes = m_app->collections.writes();
         for (std::size_t begin = 0; begin < list->size();) {
+            co_await freshItemIndex();
+            if (generation.get() != g || !m_app)
+                co_return;
             const std::size_t end = std::min(begin + containerSlice, list->size());
             addContainers(itemIndex(), *list, begin, end, holding);
             begin = end;
