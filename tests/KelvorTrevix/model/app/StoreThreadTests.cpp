@@ -11,13 +11,18 @@
 #include <KelvorTrevix/model/shell/TipPrompt.h>
 
 #include <TrevixKit/importing/ImportedItem.h>
+#include <TrevixKit/storage/SaveOrder.h>
 #include <gtest/gtest.h>
 #include <platform/Task.h>
 #include <platform/WorkerJobs.h>
 #include <tests/support/UnsyncedOperations.h>
 
+#include <atomic>
 #include <filesystem>
 #include <limits>
+#include <memory>
+#include <optional>
+#include <thread>
 
 using namespace KelvorTrevix;
 using namespace KelvorTrevix::Testing;
@@ -282,6 +287,161 @@ TEST(StoreThreadImport, ALargeImportIsPlacedOnACopyWhileTheWindowReadsTheStore)
     ASSERT_TRUE(big);
     EXPECT_EQ(requests(*big), 2500u);
     EXPECT_TRUE(model.files.get()->fileURL("r7"));
+    EXPECT_FALSE(stagingLeft(harness.space.path));
+}
+
+// The real file system without the syncs, whose store's thread, once the imported folder is
+// in place on disk and before its job hands anything back, waits until the window's thread has
+// made `rounds` rounds of reads since. It waits on relaxed counts, which order nothing: to
+// ThreadSanitizer the two threads stay as unordered as the program leaves them. A window's
+// thread that finds the store busy (or, waiting for it, makes no round at all) lets it go on.
+class PlacementWatched final : public KtTest::UnsyncedOperations {
+public:
+    static constexpr std::size_t rounds = 20;
+    explicit PlacementWatched(Path folder) : m_folder(std::move(folder)) {}
+
+    // The window's thread: a round of reads answered, or one that found the store busy.
+    void answered() { m_answered.fetch_add(1, std::memory_order_relaxed); }
+    void foundBusy() { m_busy.fetch_add(1, std::memory_order_relaxed); }
+    bool reached() const { return m_reached.load(std::memory_order_relaxed); }
+    // Whether the window's reads answered, `rounds` times, while the store's thread was there.
+    bool answeredMeanwhile() const { return m_answeredMeanwhile.load(std::memory_order_relaxed); }
+
+    Status status(const Path& path) override
+    {
+        const Status found = KtTest::UnsyncedOperations::status(path);
+        if (path == m_folder && found.type == Status::Type::folder && !m_reached.exchange(true, std::memory_order_relaxed))
+            watch();
+        return found;
+    }
+
+private:
+    void watch()
+    {
+        const std::size_t answered = m_answered.load(std::memory_order_relaxed);
+        const std::size_t busy = m_busy.load(std::memory_order_relaxed);
+        const auto answeredEnough = [&] { return m_answered.load(std::memory_order_relaxed) >= answered + rounds; };
+        // Only a window's thread stuck on the store's lock (the fault) reaches the limit.
+        const auto limit = std::chrono::steady_clock::now() + 10s;
+        while (!answeredEnough() && m_busy.load(std::memory_order_relaxed) == busy && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(100us);
+        m_answeredMeanwhile.store(answeredEnough(), std::memory_order_relaxed);
+    }
+
+    Path m_folder;
+    std::atomic<std::size_t> m_answered = 0, m_busy = 0;
+    std::atomic<bool> m_reached = false, m_answeredMeanwhile = false;
+};
+
+// What a round of the window's reads found wrong, if anything: the store as it was before the
+// import, its listing a slice at a time as git's change rows make it.
+std::optional<std::string> readRound(AppModel& model, WorkspaceFiles& store, const std::optional<fs::path>& file,
+                                     const fs::path& userFile, const WorkspaceFiles::Units& listedBefore)
+{
+    if (file != userFile)
+        return "an item's file";
+    const auto imported = store.fileURLUnlessBusy("r7");
+    if (imported && *imported)
+        return "an imported request's file before the import was taken in";
+    WorkspaceFiles::UnitListing listing(store);
+    while (!listing.step(64)) {
+    }
+    if (*listing.units() != listedBefore)
+        return "git's listing changed before the import was taken in";
+    if (TrevixKit::SaveOrder::lastWritten(store, "c-big"))
+        return "the import as written before it was taken in";
+    const auto onDisk = store.diskVersion("get-user", *model.collection(std::string("c-users")));
+    if (!onDisk || onDisk->items.size() != 1 || onDisk->items.front().name != "Get user")
+        return "the disk's version of an item";
+    return std::nullopt;
+}
+
+// While the store's thread places a large import, the window's thread reads the store at will,
+// as git's change rows and the sidebar do, round after round until the import's result is in,
+// nothing ordering its reads after the job's writes or before them (so ThreadSanitizer,
+// scripts/tsan.sh, reports any write of the live store there): each read answers, none waiting
+// for the job even with the imported folder already in place on disk, and finds the store as it was.
+// Once in, the import is the model's and on disk, whole, in its own files, which the store's
+// listing and lookups find; its next edit is saved without a question, and nothing is left
+// staged.
+TEST(StoreThreadImport, TheWindowReadsTheStoreAtWillWhileALargeImportIsPlaced)
+{
+    std::unique_ptr<PlacementWatched> watching;   // outlives the harness's store
+    ModelHarness harness;
+    harness.seed(users());
+    watching = std::make_unique<PlacementWatched>(fs::path(harness.space.path) / "collections/Big");
+    PlacementWatched& watched = *watching;
+    harness.store = std::make_shared<WorkspaceFiles>(harness.space.path, harness.space.dataFolder(), harness.secrets, std::nullopt, watched);
+    AppModel& model = harness.start();
+    const fs::path userFile = fs::path(harness.space.path) / harness.pathOf("get-user");
+    const auto listedBefore = model.files.get()->unitsByPath();
+    const Collection big = bigCollection("Big", "c-big", "r");
+    ASSERT_TRUE(AppModel::isLargeCollection(big));
+
+    bool done = false;
+    KelvorPlatform::spawn(harness.executor, importInto(model, TrevixKit::ImportedItem {TrevixKit::ImportedItem::CollectionFile {big}}),
+                          [&done](KelvorPlatform::Outcome<void> outcome) {
+                              outcome.get();
+                              done = true;
+                          });
+    std::optional<std::string> wrong;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!wrong && std::chrono::steady_clock::now() < deadline) {
+        harness.executor.runUntilIdle();   // the import's steps on this thread, and its result
+        if (done)
+            break;
+        WorkspaceFiles& store = *model.files.get();
+        // The sidebar's menus and git's history ask for an item's file without waiting.
+        const auto file = store.fileURLUnlessBusy("get-user");
+        if (!file) {
+            watched.foundBusy();
+            continue;
+        }
+        wrong = readRound(model, store, *file, userFile, listedBefore);
+        if (!wrong)
+            watched.answered();
+    }
+    ASSERT_FALSE(wrong) << "the window's thread read " << *wrong;
+    ASSERT_TRUE(done) << "the import never came back";
+    EXPECT_TRUE(watched.reached()) << "placed without its folder put in place on the store's thread";
+    EXPECT_TRUE(watched.answeredMeanwhile()) << "the window's reads of the store waited while the import was placed";
+    KelvorPlatform::waitForWorkerJobs(30s);
+    ASSERT_TRUE(harness.executor.runUntil([&] { return !model.storeBusy(); }));
+    harness.executor.runUntilIdle();
+
+    // Written ahead, whole: nothing waits for the save pass.
+    const auto shown = model.collection(std::string("c-big"));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(requests(*shown), 2500u);
+    EXPECT_TRUE(model.dirtyCollections->empty());
+    EXPECT_TRUE(model.importsBeingSaved->empty());
+    const auto read = readBack(harness);
+    const Collection* onDisk = loaded(read, "c-big");
+    ASSERT_TRUE(onDisk);
+    EXPECT_EQ(requests(*onDisk), 2500u);
+    EXPECT_TRUE(read.broken.empty());
+
+    // The store's listing (git's change rows) and lookups (the sidebar's menus) find its files.
+    WorkspaceFiles& store = *model.files.get();
+    const auto file = store.fileURL("r7");
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(fs::is_regular_file(*file));
+    const auto listed = store.unitsByPath();
+    const auto unit = listed.find(file->lexically_relative(harness.space.path).string());
+    ASSERT_NE(unit, listed.end());
+    EXPECT_EQ(unit->second.id, "r7");
+    EXPECT_EQ(unit->second.collectionID, std::optional<std::string>("c-big"));
+
+    // The store's record of its files is the disk's: an edit of one is saved without a question.
+    model.changeCollection("c-big", [](Collection& c) { c.updateItem("r7", [](Item& item) { item.name = "Seventh"; }); });
+    harness.advance(AppModel::saveDelay);
+    KelvorPlatform::waitForWorkerJobs(30s);
+    harness.executor.runUntilIdle();
+    EXPECT_TRUE(model.diskQuestions->empty());
+    EXPECT_FALSE(model.diskQuestion.get());
+    EXPECT_FALSE(model.errorMessage.get());
+    EXPECT_TRUE(model.dirtyCollections->empty());
+    EXPECT_NE(harness.read(harness.pathOf("r7")).find("Seventh"), std::string::npos);
     EXPECT_FALSE(stagingLeft(harness.space.path));
 }
 
