@@ -295,8 +295,9 @@ TEST(StoreThreadImport, ALargeImportIsPlacedOnACopyWhileTheWindowReadsTheStore)
 // The real file system without the syncs, whose store's thread, once a job's new folder is
 // in place on disk and before its job hands anything back, waits until the window's thread has
 // made `rounds` rounds of reads since. It waits on relaxed counts, which order nothing: to
-// ThreadSanitizer the two threads stay as unordered as the program leaves them. A window's
-// thread that finds the store busy (or, waiting for it, makes no round at all) lets it go on.
+// ThreadSanitizer the two threads stay as unordered as the program leaves them. A round that
+// finds the store busy lets it go on at once; a window's thread stuck waiting for the store
+// makes no round, and lets it go on only at a limit.
 class PlacementWatched final : public KtTest::UnsyncedOperations {
 public:
     static constexpr std::size_t rounds = 20;
