@@ -11,13 +11,20 @@
 #include <KelvorTrevix/model/shell/TipPrompt.h>
 
 #include <TrevixKit/importing/ImportedItem.h>
+#include <TrevixKit/storage/SaveOrder.h>
 #include <gtest/gtest.h>
 #include <platform/Task.h>
 #include <platform/WorkerJobs.h>
 #include <tests/support/UnsyncedOperations.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <limits>
+#include <memory>
+#include <optional>
+#include <thread>
 
 using namespace KelvorTrevix;
 using namespace KelvorTrevix::Testing;
@@ -283,6 +290,181 @@ TEST(StoreThreadImport, ALargeImportIsPlacedOnACopyWhileTheWindowReadsTheStore)
     EXPECT_EQ(requests(*big), 2500u);
     EXPECT_TRUE(model.files.get()->fileURL("r7"));
     EXPECT_FALSE(stagingLeft(harness.space.path));
+}
+
+// The real file system without the syncs, whose store's thread, once a job's new folder is
+// in place on disk and before its job hands anything back, waits until the window's thread has
+// made `rounds` rounds of reads since. It waits on relaxed counts, which order nothing: to
+// ThreadSanitizer the two threads stay as unordered as the program leaves them. A round that
+// finds the store busy lets it go on at once; a window's thread stuck waiting for the store
+// makes no round, and lets it go on only at a limit.
+class PlacementWatched final : public KtTest::UnsyncedOperations {
+public:
+    static constexpr std::size_t rounds = 20;
+    explicit PlacementWatched(Path folder) : m_folder(std::move(folder)) {}
+
+    // The window's thread: a round of reads answered, or one that found the store busy.
+    void answered() { m_answered.fetch_add(1, std::memory_order_relaxed); }
+    void foundBusy() { m_busy.fetch_add(1, std::memory_order_relaxed); }
+    bool reached() const { return m_reached.load(std::memory_order_relaxed); }
+    // Whether the window's reads answered, `rounds` times, while the store's thread was there.
+    bool answeredMeanwhile() const { return m_answeredMeanwhile.load(std::memory_order_relaxed); }
+
+    Status status(const Path& path) override
+    {
+        const Status found = KtTest::UnsyncedOperations::status(path);
+        if (path == m_folder && found.type == Status::Type::folder && !m_reached.exchange(true, std::memory_order_relaxed))
+            watch();
+        return found;
+    }
+
+private:
+    void watch()
+    {
+        const std::size_t answered = m_answered.load(std::memory_order_relaxed);
+        const std::size_t busy = m_busy.load(std::memory_order_relaxed);
+        const auto answeredEnough = [&] { return m_answered.load(std::memory_order_relaxed) >= answered + rounds; };
+        // Only a window's thread stuck on the store's lock (the fault) reaches the limit.
+        const auto limit = std::chrono::steady_clock::now() + 10s;
+        while (!answeredEnough() && m_busy.load(std::memory_order_relaxed) == busy && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(100us);
+        m_answeredMeanwhile.store(answeredEnough(), std::memory_order_relaxed);
+    }
+
+    Path m_folder;
+    std::atomic<std::size_t> m_answered = 0, m_busy = 0;
+    std::atomic<bool> m_reached = false, m_answeredMeanwhile = false;
+};
+
+// What a round of the window's reads found wrong, if anything: the store as it was before the
+// job, its listing made a slice at a time as git's change rows make it.
+std::optional<std::string> readRound(AppModel& model, WorkspaceFiles& store, const std::optional<std::optional<fs::path>>& file,
+                                     const fs::path& userFile, const WorkspaceFiles::Units& listedBefore, std::size_t collections)
+{
+    if (file && *file != userFile)
+        return "an item's file";
+    WorkspaceFiles::UnitListing listing(store);
+    while (!listing.step(64)) {
+    }
+    if (*listing.units() != listedBefore)
+        return "git's listing changed before the job's result was taken in";
+    if (store.base().size() != collections || TrevixKit::SaveOrder::lastWritten(store, "c-new"))
+        return "the collections as written changed before the job's result was taken in";
+    const auto onDisk = store.diskVersion("get-user", *model.collection(std::string("c-users")));
+    if (!onDisk || onDisk->items.size() != 1 || onDisk->items.front().name != "Get user")
+        return "the disk's version of an item";
+    return std::nullopt;
+}
+
+const Collection* named(const std::vector<Collection>& collections, const std::string& name)
+{
+    const auto found = std::find_if(collections.begin(), collections.end(), [&](const Collection& c) { return c.name == name; });
+    return found == collections.end() ? nullptr : &*found;
+}
+
+// While the store's thread places a large import or copy, the window's thread reads the store at
+// will, as git's change rows and the sidebar do, round after round until the job's result is in,
+// nothing ordering its reads after the job's writes or before them (so ThreadSanitizer,
+// scripts/tsan.sh, reports any write of the live store there): each read answers, none waiting
+// for the job even with the new folder already in place on disk, and finds the store as it was.
+// Once in, the new collection is the model's and on disk, whole, in its own files, which the
+// store's listing and lookups find; its next edit is saved without a question, and nothing is
+// left staged.
+TEST(StoreThreadImport, TheWindowReadsTheStoreAtWillWhileALargeCollectionIsPlaced)
+{
+    struct Case {
+        const char* what;
+        bool seedBig;
+        std::string made;   // the new collection's name
+        std::function<void(ModelHarness&)> start;
+    };
+    const Case cases[] = {
+        {"an import", false, "Big",
+         [](ModelHarness& harness) {
+             const Collection big = bigCollection("Big", "c-new", "r");
+             ASSERT_TRUE(AppModel::isLargeCollection(big));
+             KelvorPlatform::spawn(harness.executor,
+                                   importInto(harness.model(), TrevixKit::ImportedItem {TrevixKit::ImportedItem::CollectionFile {big}}));
+         }},
+        {"a copy", true, "Big Copy", [](ModelHarness& harness) { harness.model().duplicateCollection("c-big"); }},
+    };
+    for (const auto& [what, seedBig, made, start] : cases) {
+        SCOPED_TRACE(what);
+        std::unique_ptr<PlacementWatched> watching;   // outlives the harness's store
+        ModelHarness harness;
+        harness.seed(users());
+        if (seedBig)
+            seedQuickly(harness, bigCollection("Big", "c-big", "r"));
+        watching = std::make_unique<PlacementWatched>(fs::path(harness.space.path) / "collections" / made);
+        PlacementWatched& watched = *watching;
+        harness.store = std::make_shared<WorkspaceFiles>(harness.space.path, harness.space.dataFolder(), harness.secrets, std::nullopt, watched);
+        AppModel& model = harness.start();
+        const fs::path userFile = fs::path(harness.space.path) / harness.pathOf("get-user");
+        const auto listedBefore = model.files.get()->unitsByPath();
+        const std::size_t before = model.collections->size();
+        ASSERT_EQ(model.files.get()->base().size(), before);
+
+        start(harness);
+        std::optional<std::string> wrong;
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (!wrong && model.collections->size() == before && std::chrono::steady_clock::now() < deadline) {
+            harness.executor.runUntilIdle();   // the job's steps on this thread, and its result
+            if (model.collections->size() != before)
+                break;
+            WorkspaceFiles& store = *model.files.get();
+            // The sidebar's menus and git's history ask for an item's file without waiting; git's
+            // change rows list the store's files whatever that answered.
+            const auto file = store.fileURLUnlessBusy("get-user");
+            if (!file)
+                watched.foundBusy();
+            wrong = readRound(model, store, file, userFile, listedBefore, before);
+            if (!wrong && file)
+                watched.answered();
+        }
+        ASSERT_FALSE(wrong) << "the window's thread read " << *wrong;
+        ASSERT_EQ(model.collections->size(), before + 1) << "the job never came back";
+        EXPECT_TRUE(watched.reached()) << "placed without its folder put in place on the store's thread";
+        EXPECT_TRUE(watched.answeredMeanwhile()) << "the window's reads of the store waited while the job placed its files";
+        KelvorPlatform::waitForWorkerJobs(30s);
+        ASSERT_TRUE(harness.executor.runUntil([&] { return !model.storeBusy(); }));
+        harness.executor.runUntilIdle();
+
+        // Written ahead, whole: nothing waits for the save pass.
+        const Collection* shown = named(model.collections.get(), made);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(requests(*shown), 2500u);
+        EXPECT_TRUE(model.dirtyCollections->empty());
+        EXPECT_TRUE(model.importsBeingSaved->empty());
+        const auto read = readBack(harness);
+        const Collection* onDisk = named(read.collections, made);
+        ASSERT_TRUE(onDisk);
+        EXPECT_EQ(requests(*onDisk), 2500u);
+        EXPECT_TRUE(read.broken.empty());
+
+        // The store's listing (git's change rows) and lookups (the sidebar's menus) find its files.
+        const std::string collectionID = shown->id;
+        const std::string id = shown->items.front().children->at(7).id;
+        WorkspaceFiles& store = *model.files.get();
+        const auto file = store.fileURL(id);
+        ASSERT_TRUE(file);
+        EXPECT_TRUE(fs::is_regular_file(*file));
+        const auto listed = store.unitsByPath();
+        const auto unit = listed.find(file->lexically_relative(harness.space.path).string());
+        ASSERT_NE(unit, listed.end());
+        EXPECT_EQ(unit->second, (WorkspaceFiles::FileUnit {WorkspaceFiles::FileUnit::Kind::request, id, collectionID}));
+
+        // The store's record of its files is the disk's: an edit of one is saved without a question.
+        model.changeCollection(collectionID, [&](Collection& c) { c.updateItem(id, [](Item& item) { item.name = "Seventh"; }); });
+        harness.advance(AppModel::saveDelay);
+        KelvorPlatform::waitForWorkerJobs(30s);
+        harness.executor.runUntilIdle();
+        EXPECT_TRUE(model.diskQuestions->empty());
+        EXPECT_FALSE(model.diskQuestion.get());
+        EXPECT_FALSE(model.errorMessage.get());
+        EXPECT_TRUE(model.dirtyCollections->empty());
+        EXPECT_NE(harness.read(harness.pathOf(id)).find("Seventh"), std::string::npos);
+        EXPECT_FALSE(stagingLeft(harness.space.path));
+    }
 }
 
 std::string userName(const std::string& file)
