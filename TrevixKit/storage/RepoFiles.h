@@ -39,9 +39,10 @@ struct V3SaveStaging;
 // former paths and values kept only here across launches ("ids.json", "file-ids.json",
 // "former-paths.json", "on-this-mac.json").
 //
-// Main thread only, one operation at a time. Nothing here follows a symbolic link, reads more
-// than WorkspaceFiles::maxFileBytes from one file, or writes outside the space folder and the
-// local folder; a move or a new file never replaces an entry.
+// One operation at a time, on the window's thread or on the store's in a copy of the store.
+// Nothing here follows a symbolic link, reads more than WorkspaceFiles::maxFileBytes from one
+// file, or writes outside the space folder and the local folder; a move or a new file never
+// replaces an entry.
 class RepoFiles {
 public:
     // A save found its file changed on disk since it was read or written: a chosen file's

@@ -162,8 +162,9 @@ KelvorPlatform::Task<void> AppModel::savePass()
         co_return;   // a newer change started a pass of its own, or the model is going away
     }
     storeComposedMessages();   // typed messages are part of what this pass writes
-    // A repository's files, and a space paused or being read, are saved here as before.
-    if (filesPaused.get() || readingSpace.get() || files.get()->isRepository()) {
+    // A space paused for git keeps its edits in the local folder, one being read writes nothing:
+    // neither has anything for the store's thread.
+    if (filesPaused.get() || readingSpace.get()) {
         co_await saveInTwoSteps();
         co_return;
     }
@@ -324,17 +325,20 @@ void AppModel::SaveJob::run()
                 waiting.push_back({id, found.name, false});
             else if (!reach && files.keepsSecretsInOwnFiles() && !WorkspaceFiles::secretValues(found.variables).empty())
                 waiting.push_back({id, found.name, true});
-            if (isLargeCollection(found)) {
+            if (isLargeCollection(found) && (!files.isRepository() || files.isV3(id))) {
                 // Written and synced under temporary names first, then renamed: a new
-                // collection's whole tree goes in place with one rename.
-                WorkspaceFiles::Rendered made = WorkspaceFiles::render(found);
+                // collection's whole tree goes in place with one rename. A repository's
+                // Collection v3 folder plans from the collection itself: nothing to render.
+                WorkspaceFiles::Rendered made = files.isRepository() ? WorkspaceFiles::Rendered {found, {}} : WorkspaceFiles::render(found);
                 WorkspaceFiles::Staging staging = files.stage(made, reach);
                 staging.prepare(made);
                 files.save(std::move(made), reach, staging);
             } else {
                 files.save(found, reach);
             }
-            return needsKeyring;
+            // Without the keyring a Collection v3 folder's secret values have no place in its
+            // files: it stays marked until the keyring answers.
+            return needsKeyring || (!reach && files.isV3(id));
         };
         saveUnit(withSecrets, id, keptCollections, failure, saveCollection);
     }
@@ -541,7 +545,7 @@ KelvorPlatform::Task<AppModel::SaveEnd> AppModel::savePending(std::weak_ptr<bool
         if (!hasPendingWrites())
             break;   // the pass it waited for wrote it all
         const std::uint64_t before = savedWrites();
-        if (filesPaused.get() || readingSpace.get() || files.get()->isRepository()) {
+        if (filesPaused.get() || readingSpace.get()) {
             co_await saveInTwoSteps();
             if (!living())
                 co_return SaveEnd::gone;
