@@ -187,7 +187,11 @@ public:
     static std::vector<std::pair<std::string, std::string>> renamingKeys(const StringMap& map, const StringMap& keys);
 
     // Reading.
-    Snapshot diskSnapshot() const;
+    // `tidy`: what a kill left is cleaned up first (a Collection v3 folder's copy built half-way,
+    // a folder's save cut off). Only the first reading tidies: a reread may run on the store's
+    // thread while a save this process makes on the window's thread has such a copy or save
+    // under way.
+    Snapshot diskSnapshot(bool tidy = true) const;
     Parsed read(const Snapshot& snapshot, const std::map<std::string, Collection>& bases);
     Collection readCollectionFile(std::string_view data, const std::string& path) const;
     V3Read readV3Folder(const CollectionV3::FolderScan& scan, const std::string& path) const;
