@@ -39,9 +39,10 @@ struct V3SaveStaging;
 // former paths and values kept only here across launches ("ids.json", "file-ids.json",
 // "former-paths.json", "on-this-mac.json").
 //
-// Main thread only, one operation at a time. Nothing here follows a symbolic link, reads more
-// than WorkspaceFiles::maxFileBytes from one file, or writes outside the space folder and the
-// local folder; a move or a new file never replaces an entry.
+// One operation at a time, on the window's thread or on the store's in a copy of the store.
+// Nothing here follows a symbolic link, reads more than WorkspaceFiles::maxFileBytes from one
+// file, or writes outside the space folder and the local folder; a move or a new file never
+// replaces an entry.
 class RepoFiles {
 public:
     // A save found its file changed on disk since it was read or written: a chosen file's
@@ -186,7 +187,11 @@ public:
     static std::vector<std::pair<std::string, std::string>> renamingKeys(const StringMap& map, const StringMap& keys);
 
     // Reading.
-    Snapshot diskSnapshot() const;
+    // `tidy`: what a kill left is cleaned up first (a Collection v3 folder's copy built half-way,
+    // a folder's save cut off). Only the first reading tidies: a reread may run on the store's
+    // thread while a save this process makes on the window's thread has such a copy or save
+    // under way.
+    Snapshot diskSnapshot(bool tidy = true) const;
     Parsed read(const Snapshot& snapshot, const std::map<std::string, Collection>& bases);
     Collection readCollectionFile(std::string_view data, const std::string& path) const;
     V3Read readV3Folder(const CollectionV3::FolderScan& scan, const std::string& path) const;

@@ -95,11 +95,11 @@ void removeUnfinishedCopies(const std::filesystem::path& parent)
 
 } // namespace
 
-RepoFiles::Snapshot RepoFiles::diskSnapshot() const
+RepoFiles::Snapshot RepoFiles::diskSnapshot(bool tidy) const
 {
     Snapshot result;
     // New collections with no chosen folder to stand beside are built here.
-    if (const std::string folder(CollectionV3::collectionsFolder); KelvorPlatform::isInside(m_root, folder))
+    if (const std::string folder(CollectionV3::collectionsFolder); tidy && KelvorPlatform::isInside(m_root, folder))
         removeUnfinishedCopies(m_root / folder);
     for (const auto& path : m_chosen) {
         if (result.contains(path))
@@ -128,8 +128,10 @@ RepoFiles::Snapshot RepoFiles::diskSnapshot() const
         try {
             // A copy that stopped half-way is removed; a save, finished or undone, before the
             // folder is read.
-            removeUnfinishedCopies((m_root / path).parent_path());
-            CollectionV3::SavePlan::recover(m_root / path);
+            if (tidy) {
+                removeUnfinishedCopies((m_root / path).parent_path());
+                CollectionV3::SavePlan::recover(m_root / path);
+            }
             result.emplace(path, OnDisk::ofFolder(CollectionV3::scanFolder(m_root / path)));
         } catch (const KelvorPlatform::Error& error) {
             result.emplace(path, OnDisk::ofProblem(error.description()));

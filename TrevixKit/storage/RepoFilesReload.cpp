@@ -51,7 +51,7 @@ std::optional<RepoFiles::Reloaded> RepoFiles::reload(const std::vector<Collectio
                                                      const std::optional<VariableEnvironment>& globals, bool force)
 {
     readOnDemand();
-    const Snapshot snapshot = diskSnapshot();
+    const Snapshot snapshot = diskSnapshot(false);   // a save of this process may be under way
 
     bool samePaths = snapshot.size() == m_known.size();
     for (auto entry = snapshot.begin(); samePaths && entry != snapshot.end(); ++entry)

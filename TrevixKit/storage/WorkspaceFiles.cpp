@@ -77,6 +77,8 @@ std::unique_ptr<WorkspaceFiles> WorkspaceFiles::takeOver(std::unique_ptr<Workspa
     // space's listing takes long to free).
     m_changes = std::max(m_changes, former) + 1;
     m_unitsAt = listed ? m_changes : 0;
+    // Taken whole at the generation it was copied at: it holds every note taken so far.
+    m_repositoryNotes.clear();
     return changed;
 }
 
@@ -99,11 +101,21 @@ void unitIDs(const std::vector<Item>& items, std::vector<std::string>& ids)
 
 } // namespace
 
-void WorkspaceFiles::adopt(const WorkspaceFiles& from, const std::set<std::string>& collections,
+void WorkspaceFiles::adopt(WorkspaceFiles& from, const std::set<std::string>& collections,
                            const std::set<std::string>& environments)
 {
     const auto held = changing();
     ++m_changes;
+    if (m_repo && from.m_repo) {
+        // The repository's files as the copy wrote them, its own records with them (ids, former
+        // paths, Collection v3 folders' records); the notes taken here since are taken again.
+        using std::swap;
+        swap(m_repo, from.m_repo);
+        for (const auto& [at, note] : m_repositoryNotes)
+            if (at > from.m_copiedAt)
+                note(*m_repo);
+    }
+    m_repositoryNotes.clear();
     // What this store knew of each unit goes first (a rename or a removal leaves nothing of
     // its former files), then what the copy knows of it now.
     const auto forget = [this](const std::string& path, bool folder) {

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <sys/types.h>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -211,8 +212,11 @@ public:
     std::unique_ptr<WorkspaceFiles> takeOver(std::unique_ptr<WorkspaceFiles> changed);
     // What a copy knows of some collections and environments (those a job on it wrote or
     // removed), in place of what this store knows of them: for a store that changed since the
-    // copy was made, whose other records stay. Counts as a change.
-    void adopt(const WorkspaceFiles& from, const std::set<std::string>& collections, const std::set<std::string>& environments);
+    // copy was made, whose other records stay. A repository's files are the copy's (its
+    // repository state comes over whole, this store's former one left in `from` to be freed off
+    // this thread), with the notes this store took since the copy was made taken again on them:
+    // whatever else changes a repository's files here waits for the job first. Counts as a change.
+    void adopt(WorkspaceFiles& from, const std::set<std::string>& collections, const std::set<std::string>& environments);
     // Counts every change of the store (a lookup that only fills a cache aside): a copy made at
     // one count stands for the store only while the count stays the same. Any thread: a change
     // under way on another thread has already been counted.
@@ -639,6 +643,12 @@ private:
     mutable std::recursive_mutex m_lock;
     std::atomic<std::uint64_t> m_generation = 0;
     std::uint64_t m_copiedAt = 0;
+    // A repository's notes (new collections, copies, moves, files chosen), each with the
+    // generation it was taken at, until a copy made after it is taken in: adopt takes those made
+    // since its copy again on the copy's repository state.
+    std::vector<std::pair<std::uint64_t, std::function<void(RepoFiles&)>>> m_repositoryNotes;
+    // Takes the note on this store's repository and keeps it for adopt; under the change's lock.
+    void noteInRepository(std::function<void(RepoFiles&)> note);
 };
 
 } // namespace TrevixKit

@@ -38,10 +38,23 @@ std::vector<std::string> WorkspaceFiles::chosen() const
 void WorkspaceFiles::setChosen(std::vector<std::string> chosen)
 {
     const auto held = changing();
-    if (m_repo) {
-        ++m_changes;
-        m_repo->setChosen(std::move(chosen));
-    }
+    if (!m_repo)
+        return;
+    ++m_changes;
+    // Taken again on a copy that wrote meanwhile, the choice keeps the paths its saves added.
+    noteInRepository([before = m_repo->chosen(), chosen = std::move(chosen)](RepoFiles& repo) {
+        std::vector<std::string> now = chosen;
+        for (const auto& path : repo.chosen())
+            if (std::find(before.begin(), before.end(), path) == before.end() && std::find(now.begin(), now.end(), path) == now.end())
+                now.push_back(path);
+        repo.setChosen(std::move(now));
+    });
+}
+
+void WorkspaceFiles::noteInRepository(std::function<void(RepoFiles&)> note)
+{
+    note(*m_repo);
+    m_repositoryNotes.emplace_back(m_generation.load(), std::move(note));
 }
 
 bool WorkspaceFiles::hasGlobalsFile() const
@@ -267,7 +280,7 @@ void WorkspaceFiles::noteNewCollection(const std::string& id)
     const auto held = changing();
     if (m_repo && m_repo->hasV3Folder()) {
         ++m_changes;
-        m_repo->newV3().insert(id);
+        noteInRepository([id](RepoFiles& repo) { repo.newV3().insert(id); });
     }
 }
 
@@ -276,7 +289,7 @@ void WorkspaceFiles::addPendingCopies(const std::map<std::string, std::string>& 
     const auto held = changing();
     if (m_repo) {
         ++m_changes;
-        m_repo->addPendingCopies(pairs, collectionID);
+        noteInRepository([pairs, collectionID = std::string(collectionID)](RepoFiles& repo) { repo.addPendingCopies(pairs, collectionID); });
     }
 }
 
@@ -285,7 +298,9 @@ void WorkspaceFiles::noteCollectionCopy(const std::string& id, const std::string
     const auto held = changing();
     if (m_repo && m_repo->v3().contains(source)) {
         ++m_changes;
-        m_repo->collectionCopies().insert_or_assign(id, RepoFiles::CollectionCopy {source, items});
+        noteInRepository([id, copy = RepoFiles::CollectionCopy {source, items}](RepoFiles& repo) {
+            repo.collectionCopies().insert_or_assign(id, copy);
+        });
     }
 }
 
@@ -296,7 +311,7 @@ void WorkspaceFiles::carryMovedItem(const std::string& itemID, std::string_view 
     (void)to;   // the save of the collection it entered takes the carry by the item's id
     if (m_repo) {
         ++m_changes;
-        m_repo->carryMovedItem(itemID, from, newIDs);
+        noteInRepository([itemID, from = std::string(from), newIDs](RepoFiles& repo) { repo.carryMovedItem(itemID, from, newIDs); });
     }
 }
 

@@ -547,8 +547,8 @@ public:
     enum class SaveEnd { written, asked, failed, gone };
     // What is pending written for a step that goes on from the result (a quit, a switch, git,
     // an export): in the store's turn, on a copy on the store's thread through the commit
-    // point, as the delayed pass writes; a repository's, a paused or an unread space's files as
-    // their pass saves them. Edits made meanwhile are written by another pass before it ends.
+    // point, as the delayed pass writes; a paused or an unread space's files as their pass
+    // saves them. Edits made meanwhile are written by another pass before it ends.
     KelvorPlatform::Task<SaveEnd> savePending();
     // Whether saving what is pending now waits for the store's thread (a pass under way there,
     // or something for it to write); when not, saveWorkspace(true) costs no more than a look.
@@ -769,13 +769,10 @@ private:
                                                                    std::string client, AIAllowance, TrevixKit::ResolvedRequest);
     KelvorPlatform::Task<void> runTabSend(std::shared_ptr<RequestTab> tab);
     KelvorPlatform::Task<void> delayedSave();
-    // A save pass whose large collections are rendered on a worker first (AppModelSaving.cpp).
-    struct RenderedCollections;
     KelvorPlatform::Task<void> savePass();
-    // A repository's, or a paused or unread space's, pass: large collections rendered and
-    // staged on workers, the rest written here.
-    KelvorPlatform::Task<void> saveInTwoSteps();
-    void saveWorkspace(bool retry, RenderedCollections* rendered);
+    // What is marked, written here at once: the pass of a space paused for git (its edits kept
+    // in the local folder) or being read (nothing), and a save that can't wait (saveWorkspace).
+    void saveHere(bool retry);
     // A pass planned and written on the store's thread, on a copy of the store that this
     // thread then takes over; the marks of what it writes are taken with their copies, so an
     // edit made meanwhile is marked again and saved by the next pass.

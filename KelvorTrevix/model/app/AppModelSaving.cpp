@@ -41,15 +41,6 @@ KelvorPlatform::Task<void> AppModel::delayedSave()
     co_await savePass();
 }
 
-// Collections rendered for one pass, good while no collection has changed since their copies
-// were taken (`writes` counts the changes).
-struct AppModel::RenderedCollections {
-    std::uint64_t writes = 0;
-    std::map<std::string, WorkspaceFiles::Rendered> byID;
-    // Their files' slow part, made on a worker: a save of the store as it was then uses it.
-    std::map<std::string, WorkspaceFiles::Staging> staged;
-};
-
 namespace {
 
 // From this much text in messages and bodies, or this many items, rendering a collection's
@@ -162,82 +153,13 @@ KelvorPlatform::Task<void> AppModel::savePass()
         co_return;   // a newer change started a pass of its own, or the model is going away
     }
     storeComposedMessages();   // typed messages are part of what this pass writes
-    // A repository's files, and a space paused or being read, are saved here as before.
-    if (filesPaused.get() || readingSpace.get() || files.get()->isRepository()) {
-        co_await saveInTwoSteps();
+    // A space paused for git keeps its edits in the local folder, one being read writes nothing:
+    // neither has anything for the store's thread.
+    if (filesPaused.get() || readingSpace.get()) {
+        saveHere(true);
         co_return;
     }
     co_await saveOnStoreThread(m_alive);
-}
-
-KelvorPlatform::Task<void> AppModel::saveInTwoSteps()
-{
-    std::vector<Collection> large;
-    // A repository's Collection v3 folders are saved in two steps as well; its other files are
-    // written by the save itself.
-    const bool repository = files.get()->isRepository();
-    if (!filesPaused.get()) {
-        for (const auto& collection : collections.get()) {
-            if (dirtyCollections->contains(collection.id) && !frozen->contains(collection.id)
-                && (!repository || files.get()->isV3(collection.id)) && isLargeCollection(collection))
-                large.push_back(collection);
-        }
-    }
-    if (large.empty()) {
-        saveWorkspace(true, nullptr);
-        co_return;
-    }
-    RenderedCollections rendered;
-    rendered.writes = collections.writes();
-    if (repository) {
-        // Its save plans from the collection itself: nothing to render.
-        for (auto& collection : large) {
-            std::string id = collection.id;
-            rendered.byID.emplace(std::move(id), WorkspaceFiles::Rendered {std::move(collection), {}});
-        }
-    } else {
-        try {
-            rendered.byID = co_await KelvorPlatform::onWorker([large = std::move(large)]() mutable {
-                std::map<std::string, WorkspaceFiles::Rendered> made;
-                for (auto& collection : large) {
-                    std::string id = collection.id;
-                    try {
-                        made.emplace(std::move(id), WorkspaceFiles::render(std::move(collection)));
-                    } catch (...) {
-                        // Its save renders it again on the window's thread and reports the error.
-                    }
-                }
-                return made;
-            });
-        } catch (const KelvorPlatform::CancellationError&) {
-            co_return;   // a newer change started a pass of its own, or the model is going away
-        }
-    }
-    // The store plans the files' writes and checks here; a worker writes and syncs them under
-    // temporary names and reads what the disk holds, and the save then only renames.
-    if (collections.writes() == rendered.writes && !filesPaused.get() && !readingSpace.get()) {
-        for (const auto& [id, made] : rendered.byID)
-            rendered.staged.emplace(id, files.get()->stage(made, secretsLoaded.get()));
-        struct Prepared {
-            std::map<std::string, WorkspaceFiles::Rendered> byID;
-            std::map<std::string, WorkspaceFiles::Staging> staged;
-        };
-        try {
-            Prepared prepared = co_await KelvorPlatform::onWorker(
-                [byID = std::move(rendered.byID), staged = std::move(rendered.staged)]() mutable {
-                    for (auto& [id, staging] : staged) {
-                        if (const auto made = byID.find(id); made != byID.end())
-                            staging.prepare(made->second);
-                    }
-                    return Prepared {std::move(byID), std::move(staged)};
-                });
-            rendered.byID = std::move(prepared.byID);
-            rendered.staged = std::move(prepared.staged);
-        } catch (const KelvorPlatform::CancellationError&) {
-            co_return;
-        }
-    }
-    saveWorkspace(true, &rendered);
 }
 
 // A pass's work for the store's thread: copies of what it writes, taken from the model with
@@ -324,17 +246,20 @@ void AppModel::SaveJob::run()
                 waiting.push_back({id, found.name, false});
             else if (!reach && files.keepsSecretsInOwnFiles() && !WorkspaceFiles::secretValues(found.variables).empty())
                 waiting.push_back({id, found.name, true});
-            if (isLargeCollection(found)) {
+            if (isLargeCollection(found) && (!files.isRepository() || files.isV3(id))) {
                 // Written and synced under temporary names first, then renamed: a new
-                // collection's whole tree goes in place with one rename.
-                WorkspaceFiles::Rendered made = WorkspaceFiles::render(found);
+                // collection's whole tree goes in place with one rename. A repository's
+                // Collection v3 folder plans from the collection itself: nothing to render.
+                WorkspaceFiles::Rendered made = files.isRepository() ? WorkspaceFiles::Rendered {found, {}} : WorkspaceFiles::render(found);
                 WorkspaceFiles::Staging staging = files.stage(made, reach);
                 staging.prepare(made);
                 files.save(std::move(made), reach, staging);
             } else {
                 files.save(found, reach);
             }
-            return needsKeyring;
+            // Without the keyring a Collection v3 folder's secret values have no place in its
+            // files: it stays marked until the keyring answers.
+            return needsKeyring || (!reach && files.isV3(id));
         };
         saveUnit(withSecrets, id, keptCollections, failure, saveCollection);
     }
@@ -402,7 +327,7 @@ KelvorPlatform::Task<void> AppModel::saveOnStoreThread(std::weak_ptr<bool> alive
             if (files.get() != store || readingSpace.get() || filesPaused.get()) {
                 KelvorPlatform::dropOnWorker(copying.take());
                 KelvorPlatform::dropOnWorker(std::move(copies));
-                saveWorkspace(true, nullptr);   // a paused or switched space's own rules
+                saveHere(true);   // a paused or switched space's own rules
                 co_return;
             }
             if (collections.writes() != at) {
@@ -541,10 +466,8 @@ KelvorPlatform::Task<AppModel::SaveEnd> AppModel::savePending(std::weak_ptr<bool
         if (!hasPendingWrites())
             break;   // the pass it waited for wrote it all
         const std::uint64_t before = savedWrites();
-        if (filesPaused.get() || readingSpace.get() || files.get()->isRepository()) {
-            co_await saveInTwoSteps();
-            if (!living())
-                co_return SaveEnd::gone;
+        if (filesPaused.get() || readingSpace.get()) {
+            saveHere(true);
             break;
         }
         co_await saveOnStoreThread(alive);
@@ -658,15 +581,12 @@ void AppModel::saveWorkspace(bool retry)
         ~AtOnce() { flag = was; }
     } atOnce {m_retryAtOnce, std::exchange(m_retryAtOnce, true)};
     settleSave();   // a pass on the store's thread ends first: one writer at a time
-    saveWorkspace(retry, nullptr);
+    saveHere(retry);
 }
 
-void AppModel::saveWorkspace(bool retry, RenderedCollections* rendered)
+void AppModel::saveHere(bool retry)
 {
-    // Typed messages are part of what this pass writes; those typed while a worker rendered
-    // it wait for the pass their pause starts, so that what was rendered is still current.
-    if (!rendered)
-        storeComposedMessages();
+    storeComposedMessages();   // typed messages are part of what this pass writes
     if (readingSpace.get())
         return;   // the store is the old space's until the new one is read
     if (filesPaused.get()) {
@@ -710,9 +630,6 @@ void AppModel::saveWorkspace(bool retry, RenderedCollections* rendered)
         return found == all.end() ? nullptr : &*found;
     };
     const auto written = [&store](const std::string& id) { return TrevixKit::SaveOrder::lastWritten(store, id); };
-    // Renderings made before a collection changed (a key typed, secrets filled in) are dropped.
-    if (rendered && collections.writes() != rendered->writes)
-        rendered = nullptr;
     for (const auto& id : TrevixKit::SaveOrder::gainingFirst(dirtyCollections.get(), current, written)) {
         if (frozen->contains(id)) {
             kept.insert(id);
@@ -721,11 +638,6 @@ void AppModel::saveWorkspace(bool retry, RenderedCollections* rendered)
         const Collection* found = current(id);
         if (!found)
             continue;
-        WorkspaceFiles::Rendered* made = nullptr;
-        if (rendered) {
-            if (const auto entry = rendered->byID.find(id); entry != rendered->byID.end())
-                made = &entry->second;
-        }
         // Whether the collection stays marked: its secret values are still to be stored.
         const auto saveCollection = [&](bool reach) {
             // Without the keyring, a secret value the space's files may not hold keeps the
@@ -735,15 +647,7 @@ void AppModel::saveWorkspace(bool retry, RenderedCollections* rendered)
                 waiting.push_back({id, found->name, false});
             else if (!reach && store.keepsSecretsInOwnFiles() && !WorkspaceFiles::secretValues(found->variables).empty())
                 waiting.push_back({id, found->name, true});
-            if (made) {
-                WorkspaceFiles::Rendered taken = std::move(*made);
-                made = nullptr;   // a second try renders it again
-                if (const auto staging = rendered->staged.find(id); staging != rendered->staged.end())
-                    store.save(std::move(taken), reach, staging->second);
-                else
-                    store.save(std::move(taken), reach);
-            } else
-                store.save(*found, reach);
+            store.save(*found, reach);
             return needsKeyring || (!reach && m_repository->isV3(id));
         };
         saveUnit(withSecrets, id, kept, failure, saveCollection);

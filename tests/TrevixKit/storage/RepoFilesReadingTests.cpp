@@ -314,3 +314,18 @@ TEST(RepoFilesReading, ACopyOfAFolderThatAKillCutShortIsRemovedWhenTheSpaceIsRea
     EXPECT_FALSE(fs::exists(space.root() / cut));
     EXPECT_TRUE(fs::exists(space.root() / "postman/collections/.kelvortrevix-copy-mine/notes.txt"));
 }
+
+// A reread tidies nothing: it may run on the store's thread while a save of this process, made
+// at once on the window's thread, builds a new folder or a copy beside the chosen one.
+TEST(RepoFilesReading, ARereadLeavesACopyUnderWayBesideAChosenFolder)
+{
+    TeamSpace space;
+    space.write("postman/collections/Shop/.resources/definition.yaml", "$kind: collection\n");
+    RepoFiles files = space.open({"postman/collections/Shop"});
+    files.markRead();
+    files.read(files.diskSnapshot(), {});
+    const std::string building = "postman/collections/.kelvortrevix-copy-0d7bd4a6-3c52-4e2b-9a43-5f9f2c1f3b10";
+    space.write(building + "/.resources/definition.yaml", "$kind: collection\n");
+    files.reload({}, {}, std::nullopt, true);
+    EXPECT_TRUE(fs::exists(space.root() / building / ".resources/definition.yaml"));
+}

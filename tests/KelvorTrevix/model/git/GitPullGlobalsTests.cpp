@@ -10,7 +10,8 @@ using namespace KelvorTrevix;
 using namespace KelvorTrevix::Testing;
 namespace fs = std::filesystem;
 
-namespace {
+// Named, not anonymous: a unity batch may put it beside another repository test's helpers.
+namespace GitPullGlobalsTesting {
 
 const std::string shopFolder = "postman/collections/Shop";
 const std::string globalsFile = "postman/globals/workspace.globals.yaml";
@@ -54,8 +55,6 @@ void refresh(GitHarness& harness)
     KelvorPlatform::runToCompletion(harness.executor, harness.git().refresh(false));
     ASSERT_TRUE(harness.settle());
 }
-
-} // namespace
 
 TEST(GitPullGlobals, TeammateDeletingTheGlobalsFileMeetsASavedEditWithoutAFalseSaveFailure)
 {
@@ -151,3 +150,5 @@ TEST(GitPullGlobals, AnEditTheMissingFileCouldNotTakeIsSavedWhenTheFileComesBack
     EXPECT_EQ(model.globals->values.size(), 2u);
     EXPECT_NE(harness.read(harness.folder / globalsFile).find("north"), std::string::npos);
 }
+
+} // namespace GitPullGlobalsTesting
