@@ -7,6 +7,8 @@
 #include <KelvorTrevix/model/shell/UpdateController.h>
 #include <platform/Translate.h>
 
+#include <algorithm>
+
 namespace KelvorTrevix {
 
 using KelvorPlatform::tr;
@@ -148,6 +150,22 @@ std::vector<Menu> menuBar(const MenuInputs& in)
                       item(C::tip, tr("Buy Me a Coffee")), separator(), item(C::privacy, tr("Privacy")),
                       item(C::termsPage, tr("Terms of Use"))}});
     return menus;
+}
+
+bool sameLayout(const std::vector<Menu>& one, const std::vector<Menu>& other)
+{
+    const auto sameItem = [](const MenuItem& a, const MenuItem& b) {
+        if (a.command != b.command || a.submenu.size() != b.submenu.size())
+            return false;
+        if (a.submenu.empty())
+            return true;
+        // A submenu is a menu of its own: its title, key and state are not an action's.
+        return a.title == b.title && a.shortcut == b.shortcut && a.enabled == b.enabled
+            && std::ranges::equal(a.submenu, b.submenu, [](const MenuItem& x, const MenuItem& y) { return x.command == y.command; });
+    };
+    return std::ranges::equal(one, other, [&](const Menu& a, const Menu& b) {
+        return a.title == b.title && std::ranges::equal(a.items, b.items, sameItem);
+    });
 }
 
 } // namespace KelvorTrevix

@@ -71,4 +71,9 @@ MenuInputs menuInputs(const AppModel&, bool frontIsMain, bool updatesConfigured,
 // The application menu (named after the application), File, Request, Git, Window and Help.
 std::vector<Menu> menuBar(const MenuInputs&);
 
+// Whether two menu bars hold the same menus and commands in the same places, a submenu with the
+// same title, key and state: then only the items' own titles, keys and states differ, and the
+// bar is updated in place (a menu the user has open stays open).
+bool sameLayout(const std::vector<Menu>&, const std::vector<Menu>&);
+
 } // namespace KelvorTrevix

@@ -37,7 +37,22 @@ QAction* ShellMenus::actionFor(const MenuItem& item, int kind)
 
 void ShellMenus::refresh()
 {
-    m_menus = menuBar(m_inputs());
+    auto menus = menuBar(m_inputs());
+    const bool inPlace = !m_bars.empty() && sameLayout(menus, m_menus);
+    m_menus = std::move(menus);
+    if (inPlace) {
+        // The bars' menus stay: one the user has open isn't closed under the pointer.
+        for (const Menu& menu : m_menus)
+            for (const MenuItem& item : menu.items) {
+                if (item.command == MenuCommand::separator)
+                    continue;
+                if (item.submenu.empty() || !item.shortcut.empty())
+                    actionFor(item, -1);
+                for (std::size_t index = 0; index < item.submenu.size(); ++index)
+                    actionFor(item.submenu[index], static_cast<int>(index));
+            }
+        return;
+    }
     for (auto& [key, action] : m_actions)
         action->setVisible(false);
     std::erase_if(m_bars, [](QMenuBar* bar) { return bar == nullptr; });

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <set>
 
 using namespace KelvorTrevix;
@@ -648,4 +650,60 @@ TEST(ShellTextsProblemReport, DetailsOfThisComputer)
         EXPECT_TRUE(git.starts_with("git version ")) << git;
     else
         EXPECT_EQ(git, "git: not found");
+}
+
+// The bar is updated in place only while it holds the same menus and commands in the same
+// places: a change of an item's own title or state keeps it, anything a menu itself shows
+// (its title, an item more or less, a submenu's title or state) fills it again.
+TEST(ShellTexts, MenusKeepTheirLayoutOverStateChangesOnly)
+{
+    MenuInputs base;
+    base.termsAccepted = true;
+    base.gitState = GitLink::State::ready;
+    const auto with = [&](const std::function<void(MenuInputs&)>& change) {
+        MenuInputs in = base;
+        change(in);
+        return menuBar(in);
+    };
+    const auto before = menuBar(base);
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<Menu>&)> change;
+        bool same;
+    };
+    const std::vector<Case> cases {
+        {"an item enabled", [](auto& menus) { menus[3].items[0].enabled = !menus[3].items[0].enabled; }, true},
+        {"an item renamed", [](auto& menus) { menus[3].items[0].title = "Commit All"; }, true},
+        {"an item's key", [](auto& menus) { menus[3].items[0].shortcut = "Ctrl+K"; }, true},
+        {"a menu renamed", [](auto& menus) { menus[3].title = "Versions"; }, false},
+        {"an item more", [](auto& menus) { menus[3].items.push_back(menus[3].items[0]); }, false},
+        {"an item fewer", [](auto& menus) { menus[3].items.pop_back(); }, false},
+        {"two items swapped", [](auto& menus) { std::swap(menus[3].items[0], menus[3].items[1]); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto after = before;
+        c.change(after);
+        EXPECT_EQ(sameLayout(before, after), c.same);
+    }
+    // From the inputs: a git operation only changes states; the terms' acceptance adds an item.
+    EXPECT_TRUE(sameLayout(before, with([](MenuInputs& in) { in.gitOperation = GitLink::Operation::pull; })));
+    EXPECT_FALSE(sameLayout(before, with([](MenuInputs& in) { in.termsAccepted = false; })));
+    // A submenu's own title and state are the menu's, not an action's.
+    const auto submenu = std::find_if(before.begin(), before.end(), [](const Menu& menu) {
+        return std::ranges::any_of(menu.items, [](const MenuItem& item) { return !item.submenu.empty(); });
+    });
+    ASSERT_NE(submenu, before.end());
+    const auto menuIndex = std::size_t(submenu - before.begin());
+    const auto itemIndex = std::size_t(std::ranges::find_if(submenu->items, [](const MenuItem& item) { return !item.submenu.empty(); })
+                                       - submenu->items.begin());
+    auto retitled = before;
+    retitled[menuIndex].items[itemIndex].title += " more";
+    EXPECT_FALSE(sameLayout(before, retitled));
+    auto disabled = before;
+    disabled[menuIndex].items[itemIndex].enabled = !disabled[menuIndex].items[itemIndex].enabled;
+    EXPECT_FALSE(sameLayout(before, disabled));
+    auto kindRenamed = before;
+    kindRenamed[menuIndex].items[itemIndex].submenu[0].title += " more";
+    EXPECT_TRUE(sameLayout(before, kindRenamed));
 }

@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QPointer>
 #include <QProcess>
 #include <QLabel>
 #include <QLineEdit>
@@ -743,3 +744,48 @@ TEST_F(SaveAllAtQuitGui, SaveAllNamesTheTabInNoCollectionAndStays)
 }
 
 } // namespace
+
+// A refresh that changes only the items' titles and states updates them where they are: the Git
+// menu the user has open stays open over a git refresh, its Pull now enabled. One that changes
+// what the menus hold fills the bar again.
+class ShellMenusGui : public Testing::GuiTest {};
+
+TEST_F(ShellMenusGui, ARefreshOfTheItemsStatesLeavesAnOpenMenuOpen)
+{
+    MenuInputs in;
+    in.termsAccepted = true;
+    ShellMenus menus([&] { return in; }, [](MenuCommand, int) {});
+    QWidget window;
+    auto* bar = new QMenuBar(&window);
+    menus.fill(bar);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto menuTitled = [&](const QString& title) -> QMenu* {
+        for (QAction* action : bar->actions())
+            if (action->text() == title)
+                return action->menu();
+        return nullptr;
+    };
+    QPointer<QMenu> git = menuTitled(QStringLiteral("Git"));
+    ASSERT_TRUE(git);
+    git->popup(window.mapToGlobal(QPoint(0, 0)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return git->isVisible(); }));
+    ASSERT_FALSE(menus.action(MenuCommand::pull)->isEnabled());
+
+    in.gitState = GitLink::State::ready;
+    menus.refresh();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(git);
+    EXPECT_TRUE(git->isVisible());
+    EXPECT_TRUE(menus.action(MenuCommand::pull)->isEnabled());
+    EXPECT_TRUE(git->actions().contains(menus.action(MenuCommand::pull)));
+
+    // Before acceptance the Window menu lists the terms too: the bar is filled again.
+    in.termsAccepted = false;
+    menus.refresh();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(git);
+    QMenu* windowMenu = menuTitled(QStringLiteral("Window"));
+    ASSERT_TRUE(windowMenu);
+    EXPECT_TRUE(windowMenu->actions().contains(menus.action(MenuCommand::termsWindow)));
+}
