@@ -1667,14 +1667,25 @@ private:
             const Shown now = shown();
             return !fs::exists(m_space / from) && fs::exists(m_space / to) && now.named == 2 && now.requests == 120000;
         };
-        if (g_kill)
+        if (g_kill) {
+            // The pull brings the first rename too when the outside pull's row did not run.
+            const auto pulls = [&](const std::string& path) {
+                return path == from || path == to || path == "collections/Collection 5/Folder 5/Request 5-500.json" || path == m_renamed;
+            };
+            // The changes not committed are taken aside while git pulls: a kill then may leave
+            // them aside, and the next start must bring every one back as it was.
+            const std::vector<std::string> mine = uncommitted();
+            const Judge asPulled = unchangedBut(pulls);
+            const Judge mineAside = unchangedBut([&, mine](const std::string& path) {
+                return pulls(path) || std::ranges::find(mine, path) != mine.end();
+            });
             return killDuring(
                 *m_app, row, m_space, [] { return keys({"Up", "Up", "Up", "Up", "Return"}); },
                 [&](double cpu) { return cpu >= 200 || !fs::exists(m_space / from); },
-                // The pull brings the first rename too when the outside pull's row did not run.
-                unchangedBut([&](const std::string& path) {
-                    return path == from || path == to || path == "collections/Collection 5/Folder 5/Request 5-500.json" || path == m_renamed;
-                }));
+                [asPulled, mineAside](const Snapshot& before, const Snapshot& after, bool restarted) {
+                    return restarted ? asPulled(before, after, restarted) : mineAside(before, after, restarted);
+                });
+        }
         std::string why;
         const auto gap = measure(*m_app, *m_probe, [] { return keys({"Up", "Up", "Up", "Up", "Return"}); }, pulled, 300s, why);
         shot("app-pull-done");
