@@ -1872,11 +1872,9 @@ private:
             m_app->settle(300s);
         if (headBranch() != branch && !git(m_home, m_space, {"checkout", "-q", branch}))
             return false;
-        for (std::string path : uncommitted()) {
+        for (const std::string& path : uncommitted()) {
             if (std::ranges::find(before, path) != before.end())
                 continue;
-            if (path.size() > 1 && path.front() == '"' && path.back() == '"')
-                path = path.substr(1, path.size() - 2);   // git quotes a path with spaces
             if (!git(m_home, m_space, {"checkout", "-q", "--", path}))
                 return false;
         }
@@ -1885,12 +1883,13 @@ private:
 
     std::vector<std::string> uncommitted() const
     {
-        const Ran status = run({"git", "-C", m_space.string(), "status", "--porcelain", "--no-renames"}, gitEnvironment(m_home));
+        // NUL-separated: git quotes a path with spaces in its lines, and these all have them.
+        const Ran status = run({"git", "-C", m_space.string(), "status", "--porcelain", "-z", "--no-renames"}, gitEnvironment(m_home));
         std::vector<std::string> paths;
-        std::istringstream lines(status.out);
-        for (std::string line; std::getline(lines, line);)
-            if (line.size() > 3)
-                paths.push_back(line.substr(3));
+        std::istringstream entries(status.out);
+        for (std::string entry; std::getline(entries, entry, '\0');)
+            if (entry.size() > 3)
+                paths.push_back(entry.substr(3));
         return paths;
     }
 
