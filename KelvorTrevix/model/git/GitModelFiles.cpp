@@ -106,16 +106,14 @@ Task<void> GitModel::lookForSecretsLater()
         GitModel& model;
         ~Asked() { model.m_secretsLookAsked = false; }
     } asked {*this};
-    while (m_app && !secretsAreFound()) {
-        if (co_await lookForSecretsInSlices())
-            secretsFound.set(secretsFound.get() + 1);
-    }
+    co_await secretWarningsNow();
 }
 
 Task<void> GitModel::secretWarningsNow()
 {
     auto self = shared_from_this();
     while (m_app && !secretsAreFound()) {
+        // Changes fewer meanwhile are looked through at once, as secretWarnings() does.
         if (letters->size() <= secretsSlice)
             secretWarnings();
         else if (co_await lookForSecretsInSlices())
