@@ -1,5 +1,7 @@
 #include <platform/FolderWatcher.h>
 
+#include <platform/WorkerPool.h>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -349,7 +351,10 @@ void FolderWatcher::stop()
     if (!m_reader)
         return;
     m_delivery->close();
-    m_reader.reset();   // joins the thread
+    // Joined and closed on a worker: closing an inotify descriptor that holds watches waits for
+    // the kernel to retire them, tens of milliseconds the owner's thread (the window's) needn't
+    // spend. Nothing of it reaches the owner any more.
+    dropOnWorker(std::move(m_reader));
 }
 
 bool FolderWatcher::isRunning() const

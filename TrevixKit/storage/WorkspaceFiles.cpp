@@ -11,12 +11,14 @@
 #include <platform/Text.h>
 #include <platform/Translate.h>
 #include <platform/UUID.h>
+#include <platform/WorkerPool.h>
 
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <limits>
 #include <system_error>
+#include <utility>
 
 namespace fs = std::filesystem;
 using KelvorPlatform::FileError;
@@ -344,6 +346,10 @@ void WorkspaceFiles::UnitListing::restart()
     if (!m_store.m_hasRead)
         m_store.load();
     m_at = m_store.m_changes;
+    // A big space's listing takes the window a long pause to free: what was listed before the
+    // change goes on a worker.
+    if (m_units)
+        KelvorPlatform::dropOnWorker(std::move(m_units));
     m_units = std::make_unique<Units>();
     m_units->reserve(m_store.m_paths.size() + m_store.m_base.size());
     m_collection = m_store.m_base.begin();
@@ -412,11 +418,23 @@ bool WorkspaceFiles::UnitListing::step(std::size_t budget)
             result[path->second] = {FileUnit::Kind::environment, id, std::nullopt};
     }
     m_done = std::shared_ptr<const Units>(std::move(m_units));
-    // Under the lock: a copy for the store's thread may be taking the listing with it.
-    const auto held = m_store.looking();
-    m_store.m_units = m_done;
-    m_store.m_unitsAt = m_at;
+    std::shared_ptr<const Units> former;
+    {
+        // Under the lock: a copy for the store's thread may be taking the listing with it.
+        const auto held = m_store.looking();
+        former = std::exchange(m_store.m_units, m_done);
+        m_store.m_unitsAt = m_at;
+    }
+    // The listing this one replaces is most often the store's last holder of it.
+    KelvorPlatform::dropOnWorker(std::move(former));
     return true;
+}
+
+WorkspaceFiles::UnitListing::~UnitListing()
+{
+    // A listing left half-made (its space closed, its change rows no longer wanted).
+    if (m_units)
+        KelvorPlatform::dropOnWorker(std::move(m_units));
 }
 
 std::optional<Collection> WorkspaceFiles::diskVersion(std::string_view unitID, const Collection& collection) const

@@ -275,6 +275,9 @@ public:
     class UnitListing {
     public:
         explicit UnitListing(WorkspaceFiles& store);
+        ~UnitListing();
+        UnitListing(const UnitListing&) = delete;
+        UnitListing& operator=(const UnitListing&) = delete;
         // Lists up to `budget` items more; true once the listing is whole (see `units`).
         bool step(std::size_t budget);
         const std::shared_ptr<const Units>& units() const { return m_done; }

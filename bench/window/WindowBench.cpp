@@ -1652,6 +1652,20 @@ private:
     // A teammate's second rename, pulled from the window's Git menu (Pull, the fourth choice
     // from the end: Commit and Push and Commit Only may be off): the row ends when the window
     // lists both renamed requests.
+    // A request's address changed on disk as an editor would (a whole new file put in place);
+    // the problem, or empty.
+    std::string changeFromOutside(const std::string& path)
+    {
+        std::string bytes = readFile(m_space / path);
+        const auto at = bytes.find("?page={{page}}");
+        if (at == std::string::npos)
+            return path + " holds no URL to change";
+        bytes.insert(at + std::string("?page={{page}}").size(), "&changed=1");
+        writeFile(m_space / (path + ".tmp"), bytes);
+        fs::rename(m_space / (path + ".tmp"), m_space / path);
+        return {};
+    }
+
     void appPull()
     {
         const std::string row = "window_app_pull_120k_max_gap_ms";
@@ -1673,15 +1687,34 @@ private:
                 return path == from || path == to || path == "collections/Collection 5/Folder 5/Request 5-500.json" || path == m_renamed;
             };
             // The changes not committed are taken aside while git pulls: a kill then may leave
-            // them aside, and the next start must bring every one back as it was.
+            // them aside, and the next start must bring every one back as it was. The save's row
+            // leaves one unless its own kill came first; then one is written from outside.
+            if (uncommitted().empty()) {
+                if (const std::string problem = changeFromOutside("collections/Collection 11/Folder 0/Request 0-0.json"); !problem.empty())
+                    return failed(row, problem);
+                if (!m_app->settle(120s))
+                    return failed(row, "the program was still busy after a change was written");
+            }
             const std::vector<std::string> mine = uncommitted();
+            for (const auto& path : mine)
+                std::fprintf(stderr, "bench_window: kill: %s: not committed before the pull: %s\n", row.c_str(), path.c_str());
             const Judge asPulled = unchangedBut(pulls);
             const Judge mineAside = unchangedBut([&, mine](const std::string& path) {
                 return pulls(path) || std::ranges::find(mine, path) != mine.end();
             });
+            // With changes to take aside, the kill waits for git's stash to hold them, so that
+            // the next start is what must bring them back.
+            const fs::path stash = m_space / ".git/refs/stash";
+            const std::string stashBefore = readFile(stash);
             return killDuring(
                 *m_app, row, m_space, [] { return keys({"Up", "Up", "Up", "Up", "Return"}); },
-                [&](double cpu) { return cpu >= 200 || !fs::exists(m_space / from); },
+                [&, stash, stashBefore, aside = !mine.empty()](double cpu) {
+                    if (aside) {
+                        const std::string now = readFile(stash);
+                        return !now.empty() && now != stashBefore;
+                    }
+                    return cpu >= 200 || !fs::exists(m_space / from);
+                },
                 [asPulled, mineAside](const Snapshot& before, const Snapshot& after, bool restarted) {
                     return restarted ? asPulled(before, after, restarted) : mineAside(before, after, restarted);
                 });
@@ -1705,13 +1738,10 @@ private:
         std::vector<std::string> changed = uncommitted();
         for (int folder = 0; changed.size() < 3 && folder < 10; ++folder) {
             const std::string path = "collections/Collection 11/Folder " + std::to_string(folder) + "/Request " + std::to_string(folder) + "-0.json";
-            std::string bytes = readFile(m_space / path);
-            const auto at = bytes.find("?page={{page}}");
-            if (at == std::string::npos)
-                return failed(row, path + " holds no URL to change");
-            bytes.insert(at + std::string("?page={{page}}").size(), "&changed=1");
-            writeFile(m_space / (path + ".tmp"), bytes);
-            fs::rename(m_space / (path + ".tmp"), m_space / path);
+            if (std::ranges::find(changed, path) != changed.end())
+                continue;
+            if (const std::string problem = changeFromOutside(path); !problem.empty())
+                return failed(row, problem);
             changed = uncommitted();
         }
         if (changed.size() != 3)

@@ -34,11 +34,6 @@ GitItemIndex::GitItemIndex(const std::vector<TrevixKit::Collection>& collections
 GitItemIndex::GitItemIndex(const std::vector<TrevixKit::Collection>& collections, std::uint64_t writes, InSlices)
     : m_source(&collections), m_writes(writes)
 {
-    std::size_t total = 0;
-    for (const auto& collection : collections)
-        total += countItems(collection.items);
-    // No reallocation after this: entries keep pointers to their parents.
-    m_entries.reserve(total);
     m_collections.reserve(collections.size());
 }
 

@@ -3,6 +3,7 @@
 #include <platform/Text.h>
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -66,7 +67,7 @@ private:
     const std::vector<TrevixKit::Collection>* m_source = nullptr;
     std::size_t m_next = 0;   // the next collection to index
     std::vector<Level> m_stack;
-    std::vector<Entry> m_entries;   // reserved up front: entries point at their parents
+    std::deque<Entry> m_entries;   // a deque: entries point at their parents
     std::vector<Collection> m_collections;
     std::unordered_map<std::string_view, std::size_t> m_byID;   // collection id -> last index
     std::uint64_t m_writes = 0;

@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <vector>
 
 namespace KelvorTrevix::ui {
 namespace {
@@ -55,6 +56,16 @@ void observeEach(QObject* owner, boost::signals2::signal<void()>& signal, std::f
 {
     auto* observation = new Observation(owner, std::move(refresh));
     observation->connectTo(signal, false);
+}
+
+void stopObserving(QObject* view)
+{
+    std::vector<Observation*> ended;
+    for (QObject* child : view->findChildren<QObject*>())
+        if (auto* observation = dynamic_cast<Observation*>(child))
+            ended.push_back(observation);
+    for (Observation* observation : ended)
+        delete observation;
 }
 
 } // namespace KelvorTrevix::ui

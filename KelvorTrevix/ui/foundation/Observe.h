@@ -16,4 +16,8 @@ void observe(QObject* owner, boost::signals2::signal<void()>& signal, std::funct
 // Calls `refresh` inside every fire, for the few views that must see each store.
 void observeEach(QObject* owner, boost::signals2::signal<void()>& signal, std::function<void()> refresh);
 
+// Ends at once every observation of `view` and of the objects below it, a refresh already due
+// included: for a view that is done but freed later.
+void stopObserving(QObject* view);
+
 } // namespace KelvorTrevix::ui

@@ -9,6 +9,7 @@
 #include <KelvorTrevix/ui/shell/WelcomeView.h>
 
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <set>
@@ -20,6 +21,19 @@ DetailArea::DetailArea(ViewContext& context, QWidget* parent)
     , m_context(context)
 {
     setObjectName(QStringLiteral("detail"));
+    m_retire = new QTimer(this);
+    m_retire->setSingleShot(true);
+    m_retire->setInterval(0);
+    connect(m_retire, &QTimer::timeout, this, [this] {
+        while (!m_retiring.empty() && !m_retiring.front())
+            m_retiring.pop_front();
+        if (m_retiring.empty())
+            return;
+        delete m_retiring.front().data();
+        m_retiring.pop_front();
+        if (!m_retiring.empty())
+            m_retire->start();
+    });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_stack = new QStackedWidget(this);
@@ -63,8 +77,7 @@ void DetailArea::refresh()
         open.insert(tab.id());
     for (auto entry = m_built.begin(); entry != m_built.end();) {
         if (!open.contains(entry->first)) {
-            m_pages->removeWidget(entry->second);
-            entry->second->deleteLater();
+            retire(entry->second);
             entry = m_built.erase(entry);
         } else {
             ++entry;
@@ -84,6 +97,16 @@ void DetailArea::refresh()
         m_pages->addWidget(page);
     }
     m_pages->setCurrentWidget(page);
+}
+
+void DetailArea::retire(QWidget* page)
+{
+    m_pages->removeWidget(page);
+    page->hide();
+    stopObserving(page);
+    m_retiring.emplace_back(page);
+    if (!m_retire->isActive())
+        m_retire->start();
 }
 
 } // namespace KelvorTrevix::ui

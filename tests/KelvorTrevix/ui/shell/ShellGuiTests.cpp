@@ -235,6 +235,38 @@ TEST_F(Shell, TheWelcomeGivesWayToTheStripAndComesBack)
     EXPECT_TRUE(detail->showsWelcome());
 }
 
+// A space switch closes every tab at once: their pages go one turn of the loop at a time (a
+// request's page takes the window milliseconds to free), and none of them refreshes any more.
+TEST_F(Shell, TabsClosedAtOnceFreeTheirPagesOneTurnAtATime)
+{
+    start(true);
+    DetailArea* detail = shell->mainWindow()->detail();
+    std::vector<QPointer<QWidget>> pages;
+    for (int opened = 0; opened < 6; ++opened) {
+        changedTab("Tab " + std::to_string(opened));
+        stage.settle();
+        pages.emplace_back(detail->page(model->selectedTab()->id()));
+        ASSERT_TRUE(pages.back());
+    }
+    const std::vector<Tab> tabs = model->tabs.get();
+    model->tabs.set({});
+    // Each tab's model goes on changing while its page waits to be freed.
+    for (const Tab& tab : tabs)
+        tab.requestTab()->name().set("Renamed");
+    int turns = 0;
+    const auto alive = [&] { return std::ranges::count_if(pages, [](const QPointer<QWidget>& page) { return !page.isNull(); }); };
+    while (alive() > 0 && turns < 100) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ++turns;
+        for (const auto& page : pages)
+            EXPECT_TRUE(page.isNull() || !page->isVisible());
+    }
+    EXPECT_EQ(alive(), 0);
+    EXPECT_GE(turns, 6);
+    EXPECT_TRUE(detail->showsWelcome());
+}
+
 // The space store's work that lasts a second is named at the sidebar's foot, with a spinner,
 // until it ends; shorter work shows nothing.
 TEST_F(Shell, StoreWorkThatLastsASecondIsShownUnderTheSidebarUntilItEnds)
