@@ -8,6 +8,8 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <limits>
+
 namespace TrevixKit {
 namespace {
 
@@ -71,48 +73,75 @@ void addItemFindings(const Item& item, std::vector<WrittenSecrets::Finding>& fin
     }
 }
 
-void collectFindings(const std::vector<Item>& items, std::vector<WrittenSecrets::Finding>& findings,
-                     const std::function<bool(const std::string&)>* wanted = nullptr)
-{
-    for (const auto& item : items) {
-        if (wanted && !(*wanted)(item.id)) {
-            if (item.children)
-                collectFindings(*item.children, findings, wanted);
-            continue;
-        }
-        addItemFindings(item, findings);
-        if (item.children)
-            collectFindings(*item.children, findings, wanted);
-    }
-}
-
 } // namespace
 
 std::vector<WrittenSecrets::Finding> WrittenSecrets::findings(const Collection& collection)
 {
-    std::vector<Finding> findings;
-    for (auto& place : authFindings(collection.auth))
-        findings.push_back({std::nullopt, std::move(place)});
-    collectFindings(collection.items, findings);
-    return findings;
+    Walk walk;
+    walk.step(collection, std::numeric_limits<std::size_t>::max());
+    return walk.takeFindings();
 }
 
 std::vector<WrittenSecrets::Finding> WrittenSecrets::findings(const Collection& collection, const std::function<bool(const std::string&)>& wanted)
 {
-    std::vector<Finding> findings;
-    if (wanted(collection.id)) {
-        for (auto& place : authFindings(collection.auth))
-            findings.push_back({std::nullopt, std::move(place)});
-    }
-    collectFindings(collection.items, findings, &wanted);
-    return findings;
+    Walk walk(wanted);
+    walk.step(collection, std::numeric_limits<std::size_t>::max());
+    return walk.takeFindings();
 }
 
-std::vector<WrittenSecrets::Finding> WrittenSecrets::itemFindings(const Item& item)
+WrittenSecrets::Walk::Walk(std::function<bool(const std::string&)> wanted)
+    : m_wanted(std::move(wanted))
 {
-    std::vector<Finding> findings;
-    addItemFindings(item, findings);
-    return findings;
+}
+
+std::size_t WrittenSecrets::Walk::step(const Collection& collection, std::size_t count)
+{
+    if (m_done)
+        return 0;
+    if (!m_started) {
+        m_started = true;
+        if (isWanted(collection.id)) {
+            for (auto& place : authFindings(collection.auth))
+                m_findings.push_back({std::nullopt, std::move(place)});
+        }
+        m_next.push_back(0);
+    }
+    // The lists open along the walk, found again from the positions: nothing of the collection
+    // is held between steps.
+    std::vector<const std::vector<Item>*> lists {&collection.items};
+    for (std::size_t depth = 1; depth < m_next.size(); ++depth) {
+        const auto& above = *lists.back();
+        const std::size_t folder = m_next[depth - 1] - 1;   // visited last in the list above
+        if (m_next[depth - 1] == 0 || folder >= above.size() || !above[folder].children) {
+            m_next.clear();
+            m_done = true;
+            return 0;
+        }
+        lists.push_back(&*above[folder].children);
+    }
+    std::size_t visited = 0;
+    for (;;) {
+        // Lists walked to their end are closed before anything else, so that done() holds as
+        // soon as the last item is visited.
+        while (!m_next.empty() && m_next.back() >= lists.back()->size()) {
+            m_next.pop_back();
+            lists.pop_back();
+        }
+        if (m_next.empty()) {
+            m_done = true;
+            return visited;
+        }
+        if (visited == count)
+            return visited;
+        const Item& item = (*lists.back())[m_next.back()++];
+        ++visited;
+        if (isWanted(item.id))
+            addItemFindings(item, m_findings);
+        if (item.children) {
+            m_next.push_back(0);
+            lists.push_back(&*item.children);
+        }
+    }
 }
 
 const std::map<std::string, std::set<std::string>>& WrittenSecrets::secretAttributes()

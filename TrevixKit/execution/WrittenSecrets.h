@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -15,7 +16,7 @@ namespace TrevixKit {
 
 // Finds secret values typed in plain text into a collection (authorization attributes,
 // secret headers, a Socket.IO handshake payload), where they would be saved into shared
-// files and committed. Stateless; any thread.
+// files and committed. The functions are stateless, for any thread; a Walk is one thread's at a time.
 struct WrittenSecrets {
     struct Finding {
         struct Auth {
@@ -55,12 +56,45 @@ struct WrittenSecrets {
     // JSON keys lower-cased with every "_" and "-" removed.
     static const std::set<std::string>& secretKeys();
 
+    // The collection's own authorization first, then its items in tree order (a folder before
+    // its children).
     static std::vector<Finding> findings(const Collection&);
     // The same, of only the items (and the collection's own authorization) whose id `wanted`
     // takes: the others are passed over unread.
     static std::vector<Finding> findings(const Collection&, const std::function<bool(const std::string& id)>& wanted);
-    // The item's own findings, without its children's: for a walk that goes a slice at a time.
-    static std::vector<Finding> itemFindings(const Item&);
+
+    // The walk findings() makes, able to stop after any number of items and go on later, so that
+    // a big collection can be looked through between other work; run to its end it holds what
+    // findings() gives. Between steps it keeps positions only, never a reference into the
+    // collection: each step is handed the collection again, and it must be the same one, unchanged
+    // (an edit between steps calls for a new walk). A collection that no longer fits the
+    // positions ends the walk rather than reading outside it.
+    class Walk {
+    public:
+        // Every item, as findings(collection).
+        Walk() = default;
+        // Only what `wanted` takes, as findings(collection, wanted).
+        explicit Walk(std::function<bool(const std::string& id)> wanted);
+
+        // Visits up to `count` more items, adding their findings (the first step adds the
+        // collection's own authorization before any item); gives how many it visited.
+        std::size_t step(const Collection&, std::size_t count);
+        // Known as soon as the step that visited the last item returns.
+        bool done() const { return m_done; }
+        const std::vector<Finding>& findings() const { return m_findings; }
+        std::vector<Finding> takeFindings() { return std::move(m_findings); }
+
+    private:
+        bool isWanted(const std::string& id) const { return !m_wanted || m_wanted(id); }
+
+        std::function<bool(const std::string&)> m_wanted;
+        // The next position in each list open along the walk: the collection's items, then the
+        // children of the folder last visited in the list before.
+        std::vector<std::size_t> m_next;
+        bool m_started = false;
+        bool m_done = false;
+        std::vector<Finding> m_findings;
+    };
     // Whether a value holds a literal credential rather than only {{name}} references
     // (optionally after a "Bearer", "Basic" or "Token" scheme word).
     static bool hasLiteralValue(std::string_view value);

@@ -24,6 +24,16 @@ bool isChanged(const std::map<std::string, GitChange::Kind>& letters, const std:
     return letter != letters.end() && letter->second != GitChange::Kind::deleted;
 }
 
+// Files a collection's findings under their items' ids, its own authorization's under its id.
+void addFindingsByKey(GitModel::SecretFindings& warnings, const std::string& collectionID,
+                      std::vector<TrevixKit::WrittenSecrets::Finding> findings)
+{
+    for (auto& finding : findings) {
+        std::string key = finding.itemID ? *finding.itemID : collectionID;
+        warnings[std::move(key)].push_back(std::move(finding));
+    }
+}
+
 } // namespace
 
 GitModel::SecretFindings GitModel::writtenSecrets(const std::vector<TrevixKit::Collection>& collections,
@@ -39,12 +49,8 @@ GitModel::SecretFindings GitModel::writtenSecrets(const std::vector<TrevixKit::C
     if (changed.empty())
         return warnings;
     const auto wanted = [&changed](const std::string& id) { return changed.contains(id); };
-    for (const auto& collection : collections) {
-        for (auto& finding : TrevixKit::WrittenSecrets::findings(collection, wanted)) {
-            std::string key = finding.itemID ? *finding.itemID : collection.id;
-            warnings[std::move(key)].push_back(std::move(finding));
-        }
-    }
+    for (const auto& collection : collections)
+        addFindingsByKey(warnings, collection.id, TrevixKit::WrittenSecrets::findings(collection, wanted));
     return warnings;
 }
 
@@ -125,40 +131,24 @@ Task<bool> GitModel::lookForSecretsInSlices()
 {
     auto self = shared_from_this();
     // What the collections and changes hold stays put while their writes do: the walk goes on
-    // from where it was after each slice, and starts again once they moved.
+    // from where it was after each slice, and starts again once they moved. It keeps positions
+    // only, and each slice finds its collection again, so an edit meanwhile leaves nothing dangling.
     const auto at = secretInputs();
+    const auto wanted = [this](const std::string& id) { return isChanged(letters.get(), id); };
     SecretFindings found;
     std::size_t left = secretsSlice;
-    struct Level {
-        const std::vector<TrevixKit::Item>* items;
-        std::size_t next;
-    };
     for (std::size_t index = 0; index < m_app->collections->size(); ++index) {
-        const auto& collection = (*m_app->collections)[index];
-        if (isChanged(letters.get(), collection.id)) {
-            for (auto& place : TrevixKit::WrittenSecrets::authFindings(collection.auth))
-                found[collection.id].push_back({std::nullopt, std::move(place)});
-        }
-        std::vector<Level> levels {{&collection.items, 0}};
-        while (!levels.empty()) {
-            if (levels.back().next == levels.back().items->size()) {
-                levels.pop_back();
-                continue;
-            }
-            const auto& item = (*levels.back().items)[levels.back().next++];
-            if (isChanged(letters.get(), item.id)) {
-                for (auto& finding : TrevixKit::WrittenSecrets::itemFindings(item))
-                    found[item.id].push_back(std::move(finding));
-            }
-            if (item.children)
-                levels.push_back({&*item.children, 0});
-            if (--left == 0) {
+        TrevixKit::WrittenSecrets::Walk walk(wanted);
+        while (!walk.done()) {
+            left -= walk.step((*m_app->collections)[index], left);
+            if (left == 0) {
                 left = secretsSlice;
                 co_await sleepFor(Duration::zero());
                 if (!m_app || secretInputs() != at)
                     co_return false;
             }
         }
+        addFindingsByKey(found, (*m_app->collections)[index].id, walk.takeFindings());
     }
     storeSecretWarnings(at, std::move(found));
     co_return true;

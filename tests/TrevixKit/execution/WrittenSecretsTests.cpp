@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+
 using namespace TrevixKit;
 using Finding = WrittenSecrets::Finding;
 using Places = std::vector<Finding::Place>;
@@ -165,4 +168,151 @@ TEST(WrittenSecrets, FindingsOfACollectionInTreeOrder)
                   {"folder", Finding::Auth {"bearer", "token"}},
                   {"socket", Finding::HandshakePayload {"password"}},
               }));
+}
+
+namespace {
+
+Auth bearerToken(std::string token)
+{
+    Auth auth("bearer");
+    addAttribute(auth, "bearer", "token", std::move(token));
+    return auth;
+}
+
+Item headerRequest(std::string id, std::string authorization = "Bearer {{token}}")
+{
+    Item item(id, Request("GET", "http://h/" + id, {KeyValue("Authorization", std::move(authorization))}));
+    item.id = std::move(id);
+    return item;
+}
+
+Item authFolder(std::string id, std::vector<Item> children, std::optional<Auth> auth = std::nullopt)
+{
+    Item item = Item::folder(id, std::move(children));
+    item.id = std::move(id);
+    item.auth = std::move(auth);
+    return item;
+}
+
+struct WalkFixture {
+    std::string name;
+    Collection collection;
+    std::size_t findings;   // of every item: what the whole walk must not lose
+};
+
+// Ids starting "same" stand for what a filter passes over (unchanged, for the git model).
+std::vector<WalkFixture> walkFixtures()
+{
+    std::vector<WalkFixture> fixtures;
+    {
+        // Three levels deep with a written token in most requests, so that an item skipped or
+        // visited twice shows among the findings too; empty folders at a folder's end and at the
+        // tree's end, where a walk closes several lists at once.
+        Collection collection("Nested",
+                              {headerRequest("r1", "Bearer t1"),
+                               authFolder("f1",
+                                      {headerRequest("r2", "Bearer t2"),
+                                       authFolder("same-f2", {headerRequest("r3", "Bearer t3"), headerRequest("same-r4", "Bearer t4"),
+                                                          authFolder("f3", {headerRequest("r5", "Bearer t5")})}),
+                                       headerRequest("r6", "Bearer t6"), authFolder("f4", {})}),
+                               headerRequest("same-r7", "Bearer t7"), headerRequest("r8", "Bearer t8"),
+                               authFolder("f5", {authFolder("f6", {authFolder("f7", {})})})},
+                              "nested");
+        collection.auth = bearerToken("collection-token");
+        fixtures.push_back({"nested folders", std::move(collection), 9});
+    }
+    {
+        Collection collection("Folder auth",
+                              {authFolder("f1", {headerRequest("r1"), headerRequest("r2")}, bearerToken("folder-token")),
+                               authFolder("same-f2", {headerRequest("r3")}, bearerToken("other-token"))},
+                              "same-folder-auth");
+        collection.auth = bearerToken("passed-over-with-the-collection");
+        fixtures.push_back({"a folder's authorization", std::move(collection), 3});
+    }
+    fixtures.push_back({"a request's header",
+                        Collection("Header", {headerRequest("r1"), headerRequest("r2", "Basic Zm9vOmJhcg=="), headerRequest("r3")},
+                                   "header"),
+                        1});
+    {
+        // Written into a variable the request refers to: nothing in the request to warn of.
+        Collection collection("Variable", {authFolder("f1", {headerRequest("r1")})}, "variable");
+        collection.variables.push_back(KeyValue("token", "s3cr3t"));
+        collection.items[0].variables.push_back(KeyValue("token", "s3cr3t"));
+        fixtures.push_back({"a variable", std::move(collection), 0});
+    }
+    fixtures.push_back({"none", Collection("None", {headerRequest("r1"), authFolder("f1", {})}, "none"), 0});
+    fixtures.push_back({"no items", Collection("Empty", {}, "empty"), 0});
+    return fixtures;
+}
+
+} // namespace
+
+TEST(WrittenSecrets, AWalkInStepsFindsWhatTheWholeWalkFinds)
+{
+    constexpr std::size_t all = std::numeric_limits<std::size_t>::max();
+    const auto changed = [](const std::string& id) { return !id.starts_with("same"); };
+    for (const auto& [name, collection, findings] : walkFixtures()) {
+        EXPECT_EQ(WrittenSecrets::findings(collection).size(), findings) << name;
+        // What a filter is asked, in order: the collection, then each item once in tree order.
+        std::vector<std::string> everyID = Item::ids(collection.items);
+        const std::size_t total = everyID.size();
+        everyID.insert(everyID.begin(), collection.id);
+        for (const bool filtered : {false, true}) {
+            const auto expected = filtered ? WrittenSecrets::findings(collection, changed)
+                                           : WrittenSecrets::findings(collection);
+            for (const std::size_t size : {std::size_t(1), std::size_t(2), std::size_t(7), all}) {
+                SCOPED_TRACE(name + (filtered ? ", filtered" : "") + ", steps of " +
+                             (size == all ? std::string("all") : std::to_string(size)));
+                std::vector<std::string> asked;
+                auto walk = filtered ? WrittenSecrets::Walk([&](const std::string& id) {
+                    asked.push_back(id);
+                    return changed(id);
+                })
+                                     : WrittenSecrets::Walk();
+                std::size_t steps = 0;
+                std::size_t visited = 0;
+                while (!walk.done() && steps <= total) {
+                    const std::size_t count = walk.step(collection, size);
+                    ++steps;
+                    // Every step but the last visits all it may; the last one visited ends it.
+                    EXPECT_EQ(count, std::min(size, total - visited));
+                    visited += count;
+                }
+                EXPECT_TRUE(walk.done());
+                EXPECT_EQ(visited, total);
+                EXPECT_EQ(steps, total == 0 ? 1 : (total - 1) / std::min(size, total) + 1);
+                EXPECT_EQ(walk.findings(), expected);
+                if (filtered)
+                    EXPECT_EQ(asked, everyID);
+                EXPECT_EQ(walk.step(collection, size), 0u);   // a walk at its end stays there
+                EXPECT_EQ(walk.takeFindings(), expected);
+            }
+        }
+    }
+}
+
+// The walk keeps positions, not references: a tree that changed under them ends it, never a read
+// past a list's end or into a folder that is no longer one.
+TEST(WrittenSecrets, AWalkHandedAChangedTreeEndsWithinIt)
+{
+    const Collection before("C", {authFolder("f1", {authFolder("f2", {headerRequest("r1", "Bearer a"), headerRequest("r2", "Bearer b")})}),
+                                  headerRequest("r3", "Bearer c")},
+                            "c");
+    struct Row {
+        std::string name;
+        Collection after;
+    };
+    const Row rows[] = {
+        {"the open folders gone", Collection("C", {headerRequest("r3", "Bearer c")}, "c")},
+        {"an open folder now a request", Collection("C", {authFolder("f1", {headerRequest("f2", "Bearer d")})}, "c")},
+        {"no items at all", Collection("C", {}, "c")},
+    };
+    for (const auto& [name, after] : rows) {
+        SCOPED_TRACE(name);
+        WrittenSecrets::Walk walk;
+        ASSERT_EQ(walk.step(before, 3), 3u);   // f1, f2, r1: inside f2
+        EXPECT_EQ(walk.step(after, 10), 0u);
+        EXPECT_TRUE(walk.done());
+        EXPECT_EQ(walk.findings(), (std::vector<Finding> {{"r1", Finding::Header {"Authorization"}}}));
+    }
 }
