@@ -19,6 +19,8 @@ constexpr const char* shopFolder = "postman/collections/Shop";
 constexpr const char* ordersPath = "api/orders.json";
 constexpr const char* stagingPath = "postman/environments/Staging.environment.yaml";
 constexpr const char* globalsPath = "postman/globals/workspace.globals.yaml";
+constexpr const char* otherFolder = "postman/collections/Other";
+constexpr const char* billingPath = "api/billing.json";
 
 // What a way made, and how to find it after the restart.
 struct Made {
@@ -160,6 +162,40 @@ const Way ways[] = {
          launch.files.save(shop);
          return madeCollection(shop);
      }},
+    // Moved items keep the ids they had; the files they land in hold none of their own.
+    {"a request moved into another Collection v3 folder", {shopFolder, otherFolder},
+     [](Launch& launch) {
+         Collection shop = launch.collection("Shop");
+         Collection other = launch.collection("Other");
+         const std::string ping = itemNamed(shop.items, "Ping")->id;
+         launch.files.carryMovedItem(ping, shop.id, {});
+         other.items.push_back(*shop.remove(ping));
+         launch.files.save(other);
+         launch.files.save(shop);
+         return madeCollection(other);
+     }},
+    {"a request moved between Collection v2.1 files", {ordersPath, billingPath},
+     [](Launch& launch) {
+         Collection orders = launch.collection("Orders");
+         Collection billing = launch.collection("Billing");
+         const std::string list = itemNamed(orders.items, "List")->id;
+         launch.files.carryMovedItem(list, orders.id, {});
+         billing.items.push_back(*orders.remove(list));
+         launch.files.save(billing);
+         launch.files.save(orders);
+         return madeCollection(billing);
+     }},
+    {"a request moved from a Collection v2.1 file into a Collection v3 folder", {ordersPath, shopFolder},
+     [](Launch& launch) {
+         Collection orders = launch.collection("Orders");
+         Collection shop = launch.collection("Shop");
+         const std::string list = itemNamed(orders.items, "List")->id;
+         launch.files.carryMovedItem(list, orders.id, {});
+         shop.items.push_back(*orders.remove(list));
+         launch.files.save(shop);
+         launch.files.save(orders);
+         return madeCollection(shop);
+     }},
     {"a chosen Collection v2.1 file", {ordersPath},
      [](Launch& launch) { return madeCollection(launch.collection("Orders")); }},
     {"a chosen Collection v3 folder", {ordersPath, shopFolder},
@@ -244,6 +280,13 @@ TEST(RepoFilesRestart, EveryWayToAPathKeepsItsIdsAcrossARestart)
         space.writeShop(shopFolder);
         space.write(stagingPath, "name: Staging\n" + stagingYAML);
         space.write(globalsPath, globalsYAML);
+        space.write(otherFolder + std::string("/.resources/definition.yaml"), "$kind: collection\nname: Other\n");
+        space.write(otherFolder + std::string("/Health.request.yaml"),
+                    "$kind: http-request\nmethod: GET\nurl: https://other.example/health\norder: 1\n");
+        std::string billing = ordersJSON;
+        billing.replace(billing.find("orders-id"), 9, "billing-file-id");
+        billing.replace(billing.find("\"Orders\""), 8, "\"Billing\"");
+        space.write(billingPath, billing);
         space.commitAll();
 
         Launch first(space, way.chosen);
