@@ -514,6 +514,32 @@ void RepoFiles::keepFileIDs()
     writeLocalMap(m_fileIDsFile, encoded(m_fileIDs));
 }
 
+std::optional<std::string> RepoFiles::keepFileID(const std::string& path, const std::string& id)
+{
+    const auto entry = m_fileIDs.find(path);
+    std::optional<std::string> former;
+    if (entry != m_fileIDs.end()) {
+        if (entry->second == id)
+            return id;
+        former = entry->second;
+    }
+    m_fileIDs[path] = id;
+    writeLocalMap(m_fileIDsFile, encoded(m_fileIDs));
+    return former;
+}
+
+void RepoFiles::restoreFileID(const std::string& path, const std::string& id, const std::optional<std::string>& former)
+{
+    const auto entry = m_fileIDs.find(path);
+    if (former == id || entry == m_fileIDs.end() || entry->second != id)
+        return;
+    if (former)
+        entry->second = *former;
+    else
+        m_fileIDs.erase(entry);
+    writeLocalMap(m_fileIDsFile, encoded(m_fileIDs));
+}
+
 void RepoFiles::readOnDemand()
 {
     if (m_hasRead)

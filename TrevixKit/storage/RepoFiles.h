@@ -280,6 +280,12 @@ private:
     void readOnDemand();
     const Known* knownFor(std::string_view id) const;
     void keepFileIDs();
+    // A path the store gives an id outside a full read (a file or folder it makes) has the id
+    // kept in "file-ids.json" before the disk changes: a Collection v3 folder or environment
+    // file holds no id of its own, and the next launch would read it under one made from its
+    // path. Gives the entry the path had, for restoreFileID when the making fails.
+    std::optional<std::string> keepFileID(const std::string& path, const std::string& id);
+    void restoreFileID(const std::string& path, const std::string& id, const std::optional<std::string>& former);
     void writeLocalMap(const std::filesystem::path& file, const JSONValue& value) const;
     // Whether something is at the path, its name compared by folded key with its folder's
     // entries (the disk is case-sensitive, the names a user sees are not).

@@ -157,7 +157,13 @@ void RepoFiles::createCollectionFile(const Collection& given, const std::string&
         throw ChangedOnDisk(path);
     const Collection collection = withStoredSecrets(given, nullptr);
     const std::string data = CollectionFile::newFile(collection);
-    createFile(data, path);
+    const auto former = keepFileID(path, collection.id);
+    try {
+        createFile(data, path);
+    } catch (...) {
+        restoreFileID(path, collection.id, former);
+        throw;
+    }
     if (std::find(m_chosen.begin(), m_chosen.end(), path) == m_chosen.end())
         m_chosen.push_back(path);
     Known known;
@@ -279,7 +285,13 @@ void RepoFiles::createEnvironmentFile(const VariableEnvironment& environment, co
         throw ChangedOnDisk(path);
     const VariableEnvironment stripped = WorkspaceFiles::strippingSecrets(environment);
     const std::string data = isYAMLFilePath(path) ? EnvironmentV3::newFileData(stripped) : CollectionFile::newEnvironmentFile(stripped);
-    createFile(data, path);
+    const auto former = keepFileID(path, environment.id);
+    try {
+        createFile(data, path);
+    } catch (...) {
+        restoreFileID(path, environment.id, former);
+        throw;
+    }
     if (std::find(m_chosen.begin(), m_chosen.end(), path) == m_chosen.end())
         m_chosen.push_back(path);
     Known known;

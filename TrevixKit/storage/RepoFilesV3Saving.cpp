@@ -702,6 +702,7 @@ void RepoFiles::createV3(const Collection& collection)
         throw FileError::fromErrno(error.value(), FileError::Kind::writeFailed, stagedURL.parent_path());
     m_operations->makeFolder(stagedURL);
     bool registered = false;
+    const auto former = keepFileID(folder, collection.id);
     try {
         writeFile(data, staged + "/" + path);
         Known known;
@@ -720,6 +721,7 @@ void RepoFiles::createV3(const Collection& collection)
             m_paths.erase(collection.id);
             m_v3.erase(collection.id);
         }
+        restoreFileID(folder, collection.id, former);
         throw;
     }
     m_operations->syncFolder(target.parent_path());
@@ -784,7 +786,13 @@ void RepoFiles::saveV3Copy(const Collection& collection, const std::string& sour
         return;
     }
     const std::string folder = newV3FolderPath(collection.name, source);
-    copyFolder(source, folder);
+    const auto former = keepFileID(folder, collection.id);
+    try {
+        copyFolder(source, folder);
+    } catch (...) {
+        restoreFileID(folder, collection.id, former);
+        throw;
+    }
     StringMap remembered;
     for (const auto& [copyID, sourceID] : items) {
         const auto path = entry->second.itemPaths.find(sourceID);

@@ -45,13 +45,29 @@ struct TeamRepository {
     fs::path top;
     Space team;
 
-    TeamRepository()
+    // With a Collection v3 folder chosen too, new collections of the space become folders.
+    explicit TeamRepository(bool withV3Folder = false)
     {
         top = harness.home.folder("shop");
         harness.home.write(top / "api/orders.json", ordersJSON);
+        std::vector<std::string> chosen {"api/orders.json"};
+        if (withV3Folder) {
+            harness.home.write(top / "postman/collections/Shop/.resources/definition.yaml", "$kind: collection\nname: Shop\n");
+            harness.home.write(top / "postman/collections/Shop/Ping.request.yaml",
+                               "$kind: http-request\nmethod: GET\nurl: https://shop.example/ping\norder: 1\n");
+            chosen.push_back("postman/collections/Shop");
+        }
         runGit(top, {"init", "-q"});
         runGit(top, {"add", "-A"});
-        team = Space::addTeamSpace(top, std::vector<std::string> {"api/orders.json"}, harness.home.defaults());
+        team = Space::addTeamSpace(top, chosen, harness.home.defaults());
+    }
+    // The application quits and starts again on the space as its record now stands; the keyring
+    // and the defaults stay.
+    AppModel& restart()
+    {
+        harness.end();
+        team = *saved();
+        return start();
     }
     AppModel& start()
     {
@@ -229,4 +245,60 @@ TEST(AppModelTeamFiles, ALargeCollectionV3CollectionIsSavedThroughAWorker)
     }
     ASSERT_TRUE(fs::exists(local / "former-paths.json"));
     EXPECT_NE(repository.harness.home.read(local / "former-paths.json").find("Upload.request.yaml"), std::string::npos);
+}
+
+TEST(AppModelTeamFiles, WhatIsMadeInACollectionV3SpaceIsTheSameAfterARestart)
+{
+    // What the model keeps under a collection's or an environment's id (the keyring's secret
+    // values, this computer's values, the environment picked for the space) is found again after
+    // a restart: the new collection, its copy and the new environment are read under the ids they
+    // were made with.
+    if (!haveGit())
+        GTEST_SKIP() << "no git";
+    TeamRepository repository(true);
+    AppModel& model = repository.start();
+    const std::string billing = model.newCollection("Billing");
+    model.newRequest(billing, std::nullopt);
+    model.changeCollection(billing, [](Collection& collection) {
+        TrevixKit::KeyValue token("token", "typed-secret");
+        token.type = "secret";
+        collection.variables.push_back(token);
+        return true;
+    });
+    const std::string owner = TrevixKit::LocalValues::collectionOwner(billing);
+    model.localValues.modify([&](TrevixKit::LocalValues& values) { values.setValues({{"host", "https://mine.example"}}, owner); });
+    model.saveLocalValues();
+    model.newEnvironment();
+    const std::string environment = model.environments->back().id;
+    model.setActiveEnvironmentID(environment);
+    repository.harness.advance(AppModel::saveDelay);
+    model.duplicateCollection(repository.idOf("Shop"));
+    repository.harness.advance(AppModel::saveDelay);
+    const std::string copy = repository.idOf("Shop Copy");
+    ASSERT_FALSE(copy.empty());
+    ASSERT_TRUE(model.repository().isV3(billing));
+    ASSERT_TRUE(model.repository().isV3(copy));
+    const auto environmentPath = model.files.get()->path(environment);
+    ASSERT_TRUE(environmentPath);
+    EXPECT_TRUE(environmentPath->ends_with(".yaml")) << *environmentPath;
+    const std::string request = model.collection(billing)->items.at(0).id;
+    const std::string copiedPing = model.collection(copy)->items.at(0).id;
+
+    for (int restart = 1; restart <= 2; ++restart) {
+        SCOPED_TRACE("restart " + std::to_string(restart));
+        AppModel& again = repository.restart();
+        ASSERT_EQ(again.space->id, repository.team.id);
+        EXPECT_EQ(again.activeEnvironmentID(), std::optional<std::string>(environment)) << "the environment picked for the space";
+        EXPECT_EQ(repository.idOf("Billing"), billing);
+        EXPECT_EQ(repository.idOf("Shop Copy"), copy);
+        const auto read = again.collection(billing);
+        EXPECT_TRUE(read && read->containsItem(request));
+        const auto variables = read ? read->variables : std::vector<TrevixKit::KeyValue> {};
+        EXPECT_TRUE(variables.size() == 1 && variables.front().value == "typed-secret")
+            << "the secret value the keyring keeps for the collection";
+        const auto copied = again.collection(copy);
+        EXPECT_TRUE(copied && copied->containsItem(copiedPing));
+        EXPECT_EQ(again.localValues->valuesFor(TrevixKit::LocalValues::collectionOwner(repository.idOf("Billing"))),
+                  (TrevixKit::LocalValues::Values {{"host", "https://mine.example"}}));
+    }
 }
