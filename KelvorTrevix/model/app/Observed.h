@@ -60,6 +60,20 @@ public:
         return value;
     }
 
+    // As replace(), the comparison made already (off the main thread, for a big value): `same`
+    // says whether the value equals the stored one.
+    T replaceKnown(T value, bool same)
+    {
+        if constexpr (rule == Notify::onChange) {
+            if (same)
+                return value;
+        }
+        ++m_writes;
+        std::swap(m_value, value);
+        changed();
+        return value;
+    }
+
     // Changes the value in place and tells the observers, without comparing.
     template<class F>
     auto modify(F&& change)

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 
 namespace KelvorTrevix {
 
@@ -125,6 +126,10 @@ struct RowSets {
     std::set<std::string> allowed;
     std::map<std::string, GitChange::Kind> lettered;
     std::vector<std::string> conflicted;
+    // Whether the ticks and allowed tokens are those they were made from: a hundred thousand
+    // ids are compared here, not on the window's thread.
+    bool sameTicked = false;
+    bool sameAllowed = false;
 };
 
 RowSets rowSets(const std::vector<ChangeRow>& built, const std::set<std::string>& previous, const std::set<std::string>& included,
@@ -709,7 +714,10 @@ Task<void> GitModel::publishRows(std::vector<ChangeRow> built, std::int64_t g)
         const auto includedAt = included.writes();
         const auto allowedAt = tokensAllowed.writes();
         auto sets = co_await onWorker([list, previous = rowIDs(), ticks = included.get(), allowed = tokensAllowed.get()] {
-            return std::make_shared<RowSets>(rowSets(*list, *previous, ticks, allowed));
+            auto made = std::make_shared<RowSets>(rowSets(*list, *previous, ticks, allowed));
+            made->sameTicked = made->ticked == ticks;
+            made->sameAllowed = made->allowed == allowed;
+            return made;
         });
         if (generation.get() != g)
             co_return;
@@ -717,12 +725,13 @@ Task<void> GitModel::publishRows(std::vector<ChangeRow> built, std::int64_t g)
             continue;
         // The rows replaced may be a whole space's new files: freed off this thread.
         KelvorPlatform::dropOnWorker(rows.replace(std::move(*list)));
-        m_rowIDs = std::make_shared<const std::set<std::string>>(std::move(sets->ids));
+        KelvorPlatform::dropOnWorker(std::exchange(m_rowIDs, std::make_shared<const std::set<std::string>>(std::move(sets->ids))));
         m_rowIDsAt = rows.writes();
         m_conflictedRows = std::move(sets->conflicted);
         m_conflictedRowsAt = rows.writes();
-        KelvorPlatform::dropOnWorker(included.replace(std::move(sets->ticked)));
-        KelvorPlatform::dropOnWorker(tokensAllowed.replace(std::move(sets->allowed)));
+        // Their writes were checked above: what the worker compared against is what is stored.
+        KelvorPlatform::dropOnWorker(included.replaceKnown(std::move(sets->ticked), sets->sameTicked));
+        KelvorPlatform::dropOnWorker(tokensAllowed.replaceKnown(std::move(sets->allowed), sets->sameAllowed));
         KelvorPlatform::dropOnWorker(letters.replace(std::move(sets->lettered)));
         keepChangedFileSecrets();
         KelvorPlatform::dropOnWorker(changedContainers.replace(std::move(holding)));
