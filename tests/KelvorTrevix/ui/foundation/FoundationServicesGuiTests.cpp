@@ -134,6 +134,34 @@ TEST_F(FoundationClipboard, ASlowOwnersLargeTextIsReadWhileTheWindowGoesOn)
     EXPECT_LT(number(QStringLiteral("longest")), 300) << said;
 }
 
+// A middle click inside a mark, in every field that shows marks, the selection holding the
+// mark's six letters (this program's own, read by Qt, or another program's, read off the
+// window's thread): the letters go in as written, after the mark, which keeps its control.
+// The rest of what these fields take in is offscreen (MarkedInsertion), which has no selection.
+TEST_F(FoundationClipboard, AMiddleClicksPasteInsideAMarkGoesInAfterItInEveryMarkedField)
+{
+    const std::string expected = "a\u202E" + std::string("\\u202E") + "b";
+    const QString hex = QString::fromLatin1(QByteArray(expected.data(), static_cast<qsizetype>(expected.size())).toHex());
+    std::vector<std::pair<std::string, std::unique_ptr<QProcess>>> probes;
+    for (const char* field : {"line", "address", "code"}) {
+        for (const char* holder : {"own", "other"}) {
+            auto probe = std::make_unique<QProcess>();
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("QT_QPA_PLATFORM", "xcb");
+            probe->setProcessEnvironment(environment);
+            probe->start(KT_WITH_XVFB, {KT_CLIPBOARD_PROBE, "middle", field, holder});
+            probes.emplace_back(std::string(field) + ", the selection " + holder, std::move(probe));
+        }
+    }
+    for (auto& [name, probe] : probes) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(probe->waitForFinished(60000));
+        const std::string said = (QString::fromUtf8(probe->readAllStandardOutput()) + QString::fromUtf8(probe->readAllStandardError())).toStdString();
+        ASSERT_EQ(probe->exitCode(), 0) << said;
+        EXPECT_TRUE(QString::fromStdString(said).contains(QStringLiteral("exact=%1\n").arg(hex))) << "wanted " << hex.toStdString() << ": " << said;
+    }
+}
+
 // An owner of the clipboard that never answers, stops after announcing its pieces, sends pieces
 // without end, or announces more than a paste takes: through readText itself and through the
 // paste key of a one-line field and of a text editor, a middle click's paste of the selection

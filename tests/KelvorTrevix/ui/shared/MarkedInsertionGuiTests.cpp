@@ -249,7 +249,7 @@ TEST_F(MarkedInsertion, WhatTheUserPutsInStandsAsWrittenInEveryMarkedField)
             field.keys->setFocus();
             ASSERT_EQ(field.text(), q(visibleText(before)));
             if (!way.insert(field)) {
-                // Offscreen there is no selection to paste (X11's is the probe's, see the hostile clipboard).
+                // Offscreen there is no selection to paste: the foundation's tests middle-click on X11.
                 EXPECT_STREQ(way.name, "a middle click's paste inside the mark");
                 continue;
             }

@@ -19,9 +19,14 @@
 // (this one, as "source") holds a text of BYTES bytes (for "import", an address) and hands it
 // over after DELAY ms as SOURCE says (the OWNER kinds above); prints the same lines (see drop).
 //   kt_clipboard_probe drop BYTES DELAY SOURCE TARGET
+// Or middle-clicks inside a mark of a marked FIELD, the selection held by HOLDER (see middleClickInMark).
+//   kt_clipboard_probe middle FIELD own|other
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <KelvorTrevix/ui/foundation/Clipboard.h>
+#include <KelvorTrevix/ui/foundation/MarkedField.h>
 #include <KelvorTrevix/ui/foundation/screens/Stage.h>
 #include <KelvorTrevix/ui/shared/CodeTextView.h>
+#include <KelvorTrevix/ui/shared/VariableTextField.h>
 #include <KelvorTrevix/ui/shell/ImportView.h>
 
 #include <xcb/xcb.h>
@@ -44,6 +49,8 @@
 #include <QLineEdit>
 #include <QWindow>
 #include <QPlainTextEdit>
+#include <QClipboard>
+#include <QTextCursor>
 #include <QProcess>
 #include <QTimer>
 #include <QToolTip>
@@ -197,8 +204,8 @@ void answer(xcb_connection_t* connection, const std::vector<xcb_atom_t>& served,
 }
 
 // Owns the clipboard and the selection (which a middle click pastes) and answers one request
-// for UTF-8 text with a text of `bytes` bytes, as `mode` says.
-int own(std::size_t bytes, int delay, const std::string& mode)
+// for UTF-8 text with a text of `bytes` bytes (or `given`), as `mode` says.
+int own(std::size_t bytes, int delay, const std::string& mode, const std::string& given = {})
 {
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(connection))
@@ -221,7 +228,7 @@ int own(std::size_t bytes, int delay, const std::string& mode)
     std::string text;
     const auto held = [&]() -> const std::string& {
         if (text.empty())
-            text = heldText(bytes);
+            text = given.empty() ? heldText(bytes) : given;
         return text;
     };
     answer(connection, {utf8}, held, delay, mode);
@@ -510,6 +517,109 @@ int drop(std::size_t bytes, int delay, const QString& mode, const QString& how)
     return 0;
 }
 
+// A middle click inside the mark of a field showing "a\u202Eb" with marks ("line": a marked line
+// edit, "address": the address field, "code": the code editor), the selection holding the
+// mark's six letters: this program's own ("own") or another program's ("other"). Prints
+// "exact=<the field's exact text, its UTF-8 in hexadecimal>".
+int middleClickInMark(const QString& how, const QString& holder)
+{
+    using namespace KelvorTrevix;
+    using namespace KelvorTrevix::ui;
+    Clipboard::installPasteReading(*qApp);
+    const std::string letters = "\\u202E";
+    QProcess owner;
+    if (holder == QLatin1String("other")) {
+        owner.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("owner"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("answers"), QString::fromStdString(letters)});
+        if (!owner.waitForReadyRead(10000) || !owner.readLine().startsWith("owning"))
+            return 5;
+    } else {
+        QGuiApplication::clipboard()->setText(QString::fromStdString(letters), QClipboard::Selection);
+    }
+    const std::string before = "a\u202Eb";
+    std::unique_ptr<QWidget> shown;
+    QWidget* pointer = nullptr;
+    std::function<std::string()> exact;
+    std::function<std::optional<QPoint>(int)> pointAt;
+    auto kept = std::make_shared<std::string>(before);
+    const auto inEditor = [](QPlainTextEdit* editor) {
+        return [editor](int position) -> std::optional<QPoint> {
+            QTextCursor at(editor->document());
+            at.setPosition(position);
+            editor->setTextCursor(at);
+            const QRect caret = editor->cursorRect(at);
+            for (int x = caret.x() - 4; x <= caret.x() + 4; ++x)
+                if (editor->cursorForPosition(QPoint(x, caret.center().y())).position() == position)
+                    return QPoint(x, caret.center().y());
+            return std::nullopt;
+        };
+    };
+    if (how == QLatin1String("line")) {
+        auto* line = new QLineEdit;
+        shown.reset(line);
+        showMarked(line, before);
+        copyExactText(line, [kept] { return *kept; });
+        QObject::connect(line, &QLineEdit::textEdited, line, [line, kept] { *kept = markedEdit(line, *kept); });
+        pointer = line;
+        exact = [kept] { return *kept; };
+        pointAt = [line](int position) -> std::optional<QPoint> {
+            line->setCursorPosition(position);
+            for (int x = 0; x < line->width(); ++x)
+                if (line->cursorPositionAt(QPoint(x, line->height() / 2)) == position)
+                    return QPoint(x, line->height() / 2);
+            return std::nullopt;
+        };
+    } else if (how == QLatin1String("address")) {
+        auto* field = new VariableTextField;
+        field->setText(before);
+        shown.reset(field);
+        pointer = field->viewport();
+        exact = [field] { return field->text(); };
+        pointAt = inEditor(field);
+    } else if (how == QLatin1String("code")) {
+        auto* code = new CodeTextView;
+        code->setEditable(true);
+        code->setText(before);
+        code->resize(400, 200);
+        shown.reset(code);
+        pointer = code->editor()->viewport();
+        exact = [code] { return code->text(); };
+        pointAt = inEditor(code->editor());
+    } else {
+        return 2;
+    }
+    shown->show();
+    shown->activateWindow();
+    for (QElapsedTimer waited; !waited.isValid() || (!shown->windowHandle()->isExposed() && !waited.hasExpired(5000));) {
+        if (!waited.isValid())
+            waited.start();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    const auto at = pointAt(3);   // inside the mark, after "\u"
+    if (!at)
+        return 7;
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(*at), pointer->mapToGlobal(QPointF(*at)), Qt::MiddleButton, Qt::MiddleButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(pointer, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(*at), pointer->mapToGlobal(QPointF(*at)), Qt::MiddleButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(pointer, &release);
+    for (QElapsedTimer waited; !waited.isValid() || (exact() == before && !waited.hasExpired(10000));) {
+        if (!waited.isValid())
+            waited.start();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    // In hexadecimal: a mark's letters and the control it stands for show alike.
+    const std::string result = exact();
+    std::printf("exact=%s\n", QByteArray(result.data(), static_cast<qsizetype>(result.size())).toHex().constData());
+    std::fflush(stdout);
+    if (owner.state() != QProcess::NotRunning) {
+        owner.kill();
+        owner.waitForFinished(5000);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -521,8 +631,12 @@ int main(int argc, char** argv)
         QApplication application(argc, argv);
         return drop(std::strtoul(argv[2], nullptr, 10), std::atoi(argv[3]), QString::fromUtf8(argv[4]), QString::fromUtf8(argv[5]));
     }
-    if (argc == 5 && std::strcmp(argv[1], "owner") == 0)
-        return own(std::strtoul(argv[2], nullptr, 10), std::atoi(argv[3]), argv[4]);
+    if ((argc == 5 || argc == 6) && std::strcmp(argv[1], "owner") == 0)
+        return own(std::strtoul(argv[2], nullptr, 10), std::atoi(argv[3]), argv[4], argc == 6 ? argv[5] : "");
+    if (argc == 4 && std::strcmp(argv[1], "middle") == 0) {
+        QApplication application(argc, argv);
+        return middleClickInMark(QString::fromUtf8(argv[2]), QString::fromUtf8(argv[3]));
+    }
     if (argc >= 4 && argc <= 6 && std::strcmp(argv[1], "paste") == 0) {
         QApplication application(argc, argv);
         return paste(std::strtoul(argv[2], nullptr, 10), std::atoi(argv[3]), QString::fromUtf8(argc > 4 ? argv[4] : "answers"),
