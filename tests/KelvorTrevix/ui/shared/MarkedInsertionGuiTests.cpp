@@ -6,6 +6,7 @@
 #include <KelvorTrevix/model/shared/OutsideText.h>
 #include <KelvorTrevix/ui/foundation/MarkedField.h>
 #include <KelvorTrevix/ui/shared/CodeTextView.h>
+#include <KelvorTrevix/ui/shared/KeyValueEditor.h>
 #include <KelvorTrevix/ui/shared/VariableTextField.h>
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QTableView>
 #include <QTest>
 
 #include <functional>
@@ -45,6 +47,8 @@ struct Field {
     std::function<std::optional<QPoint>(int)> pointAt;   // in `pointer`, where a click puts the caret
     std::function<std::string()> exact;
     std::function<QString()> text;
+    // Once shown: a table's cell opens its field.
+    std::function<bool(Field&)> open = [](Field&) { return true; };
 };
 
 // A line edit over outside text, its owner following its edits or every change of its text.
@@ -114,6 +118,38 @@ Field codeEditor(const std::string& exact)
             [editor] { return editor->toPlainText(); }};
 }
 
+// A cell of a table of keys and values (the headers, the variables), its field open: its owner
+// hears of each edit through the table's model.
+Field tableCell(const std::string& exact)
+{
+    auto rows = std::make_shared<KeyValueEditor::Rows>(KeyValueEditor::Rows {TrevixKit::KeyValue {"X-Check", exact}});
+    auto editor = std::make_shared<KeyValueEditor>(KeyValueEditor::Options {QStringLiteral("Key"), QStringLiteral("Value")},
+                                                   [rows] { return *rows; }, [rows](KeyValueEditor::Rows written) { *rows = std::move(written); });
+    editor->resize(500, 200);
+    KeyValueEditor* table = editor.get();
+    Field field {editor, nullptr, nullptr, {}, {}, [rows] { return rows->empty() ? std::string() : rows->front().value; }, {}};
+    field.open = [table](Field& opened) {
+        const QModelIndex cell = table->model()->index(0, table->model()->columnOf(KeyValueEditor::Model::Column::value));
+        table->table()->setFocus();
+        table->table()->setCurrentIndex(cell);
+        table->table()->edit(cell);
+        auto* line = table->table()->findChild<QLineEdit*>(QStringLiteral("kv.value"));
+        if (!line)
+            return false;
+        opened.keys = opened.pointer = line;
+        opened.select = [line](int from, int to) { line->setSelection(from, to - from); };
+        opened.pointAt = [line](int position) -> std::optional<QPoint> {
+            for (int x = 0; x < line->width(); ++x)
+                if (line->cursorPositionAt(QPoint(x, line->height() / 2)) == position)
+                    return QPoint(x, line->height() / 2);
+            return std::nullopt;
+        };
+        opened.text = [line] { return line->text(); };
+        return true;
+    };
+    return field;
+}
+
 // The field's context menu on show (Qt's, or the window's own made like it), and its Paste.
 bool pasteFromMenu(Field& field)
 {
@@ -174,6 +210,7 @@ TEST_F(MarkedInsertion, WhatTheUserPutsInStandsAsWrittenInEveryMarkedField)
         {"a marked line, every change followed", [](const std::string& exact) { return markedLine(exact, true); }},
         {"an address field", addressField},
         {"a code editor", codeEditor},
+        {"a cell of a table of values", tableCell},
     };
     struct Way {
         const char* name;
@@ -245,6 +282,7 @@ TEST_F(MarkedInsertion, WhatTheUserPutsInStandsAsWrittenInEveryMarkedField)
             Field field = kind.make(before);
             field.shown->show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(field.shown.get()));
+            ASSERT_TRUE(field.open(field));
             field.keys->activateWindow();
             field.keys->setFocus();
             ASSERT_EQ(field.text(), q(visibleText(before)));
