@@ -122,12 +122,14 @@ long peakKiB()
     return -1;
 }
 
-// Answers requests for the selection `window` owns: `targets` for TARGETS, the held text for
-// each of `served`, `delay` ms late, in pieces of 64 KiB, each once the reader has taken the one
-// before (deleted the property); or as `mode` says (see the top). Events of other kinds go to
-// `other`, which says when to stop; without it, the last piece sent ends the answering.
-void answer(xcb_connection_t* connection, const std::vector<xcb_atom_t>& served, const std::function<const std::string&()>& held,
-            int delay, const std::string& mode, const std::function<bool(xcb_generic_event_t*)>& other = {})
+// Answers requests for the selection the connection's window owns: TARGETS, and for each of
+// `served` the held text (announced as `size` bytes, made only when its first piece is sent)
+// `delay` ms late, in pieces of 64 KiB, each once the reader has taken the one before (deleted
+// the property); or as `mode` says (see the top). Events of other kinds go to `other`, which
+// says when to stop; without it, the last piece sent ends the answering.
+void answer(xcb_connection_t* connection, const std::vector<xcb_atom_t>& served, std::size_t size,
+            const std::function<const std::string&()>& held, int delay, const std::string& mode,
+            const std::function<bool(xcb_generic_event_t*)>& other = {})
 {
     const xcb_atom_t incr = atom(connection, "INCR"), targets = atom(connection, "TARGETS");
     constexpr std::size_t piece = 64 * 1024;
@@ -168,8 +170,8 @@ void answer(xcb_connection_t* connection, const std::vector<xcb_atom_t>& served,
                 type = request->target;
                 const std::uint32_t watch = XCB_EVENT_MASK_PROPERTY_CHANGE;
                 xcb_change_window_attributes(connection, requestor, XCB_CW_EVENT_MASK, &watch);
-                const std::uint32_t size = mode == "endless" ? 0 : static_cast<std::uint32_t>(held().size());
-                xcb_change_property(connection, XCB_PROP_MODE_REPLACE, requestor, property, incr, 32, 1, &size);
+                const std::uint32_t announced = mode == "endless" ? 0 : static_cast<std::uint32_t>(size);
+                xcb_change_property(connection, XCB_PROP_MODE_REPLACE, requestor, property, incr, 32, 1, &announced);
                 sending = mode != "stalls";
             } else {
                 notify.property = XCB_ATOM_NONE;
@@ -231,7 +233,7 @@ int own(std::size_t bytes, int delay, const std::string& mode, const std::string
             text = given.empty() ? heldText(bytes) : given;
         return text;
     };
-    answer(connection, {utf8}, held, delay, mode);
+    answer(connection, {utf8}, given.empty() ? bytes : given.size(), held, delay, mode);
     xcb_disconnect(connection);
     return 0;
 }
@@ -279,7 +281,7 @@ int drag(std::size_t bytes, int delay, const std::string& mode, xcb_window_t tar
     message("XdndPosition", {window, 0, static_cast<std::uint32_t>(x) << 16 | static_cast<std::uint32_t>(y), XCB_CURRENT_TIME,
                              atom(connection, "XdndActionCopy")});
     bool dropped = false;
-    answer(connection, served, held, delay, mode, [&](xcb_generic_event_t* event) {
+    answer(connection, served, addresses ? std::strlen(draggedAddress) + 2 : bytes, held, delay, mode, [&](xcb_generic_event_t* event) {
         if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
             return false;
         const auto* said = reinterpret_cast<xcb_client_message_event_t*>(event);
