@@ -4260,6 +4260,10 @@
             <translation>Il documento</translation>
         </message>
         <message>
+            <source>The dragged text is larger than 64 MiB, so nothing was dropped.</source>
+            <translation>Il testo trascinato supera i 64 MiB, quindi non è stato rilasciato nulla.</translation>
+        </message>
+        <message>
             <source>The email already includes:</source>
             <translation>L’email contiene già:</translation>
         </message>
@@ -4422,6 +4426,10 @@
         <message>
             <source>The program that holds the clipboard didn’t hand over its text within 5 seconds, so nothing was pasted.</source>
             <translation>Il programma che detiene gli appunti non ha consegnato il testo entro 5 secondi, quindi non è stato incollato nulla.</translation>
+        </message>
+        <message>
+            <source>The program the text was dragged from didn’t hand it over within 5 seconds, so nothing was dropped.</source>
+            <translation>Il programma da cui è stato trascinato il testo non l’ha consegnato entro 5 secondi, quindi non è stato rilasciato nulla.</translation>
         </message>
         <message>
             <source>The program “%1” could not be found.</source>

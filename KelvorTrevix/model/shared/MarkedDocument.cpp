@@ -31,6 +31,13 @@ std::size_t MarkedDocument::edited(std::string_view now, std::size_t cursor, std
     return MarkedText::shownOffset(m_exact, edit.cursor);
 }
 
+bool MarkedDocument::changedByItsOwnLetters(MarkedText::Replaced part) const
+{
+    if (part.begin > part.end || part.end > m_shown.size())
+        return false;
+    return exactPart(part.begin, part.end) != std::string_view(m_shown).substr(part.begin, part.end - part.begin);
+}
+
 void MarkedDocument::restored(std::string_view now, std::size_t step, std::size_t cursor)
 {
     const auto found = m_steps.find(step);

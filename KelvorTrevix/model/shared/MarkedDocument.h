@@ -32,6 +32,13 @@ public:
     // control typed or pasted.
     std::size_t edited(std::string_view now, std::size_t cursor, std::optional<MarkedText::Replaced> replaced = std::nullopt);
 
+    // Whether the user's text put over the part `part` of shown() changes the exact text when it
+    // is the very characters the part shows (typed or pasted over a selection of the same
+    // text, or the shown text pasted over itself), which the editor tells of as no change of
+    // its text: it does where the part holds or cuts into a mark, whose letters then stand as
+    // written.
+    bool changedByItsOwnLetters(MarkedText::Replaced part) const;
+
     // An undo or redo turned shown() into `now`, the editor's undo history now at `step`: the
     // exact text the editor had there comes back, with the controls its marks stand for. A step
     // not remembered is taken as an edit.

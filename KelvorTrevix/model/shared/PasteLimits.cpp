@@ -15,4 +15,15 @@ std::string problemText(Problem problem)
     return {};
 }
 
+std::string dropProblemText(Problem problem)
+{
+    switch (problem) {
+    case Problem::tooLarge:
+        return KelvorPlatform::tr("The dragged text is larger than 64 MiB, so nothing was dropped.");
+    case Problem::tooSlow:
+        return KelvorPlatform::tr("The program the text was dragged from didn’t hand it over within 5 seconds, so nothing was dropped.");
+    }
+    return {};
+}
+
 } // namespace KelvorTrevix::PasteLimits

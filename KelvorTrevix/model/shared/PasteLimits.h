@@ -1,5 +1,5 @@
 #pragma once
-// What a paste takes from another program's clipboard, and why it may take nothing. The owner
+// What a paste takes from another program's clipboard (or a drop from its drag), and why it may take nothing. The owner
 // is another program, which may never answer, stop half-way or send without end: its transfer
 // is bounded in size and in time, and past either bound nothing is inserted.
 #include <chrono>
@@ -17,5 +17,7 @@ enum class Problem { tooLarge, tooSlow };
 
 // Why the paste inserted nothing, for the user.
 std::string problemText(Problem);
+// Why a drop from another program, whose data is read within the same bounds, dropped nothing.
+std::string dropProblemText(Problem);
 
 } // namespace KelvorTrevix::PasteLimits

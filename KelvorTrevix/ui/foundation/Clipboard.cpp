@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QEventLoop>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QAbstractScrollArea>
@@ -17,6 +19,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <type_traits>
 #include <QToolTip>
 
@@ -192,22 +195,25 @@ Answer askOwner(const Connection& x, xcb_window_t window, const char* selection,
     return {std::move(whole), std::nullopt};
 }
 
-// The owner's text, asked as UTF-8 first and then in the older encodings owners may offer
-// instead, all within the paste's limits. None when it has no text.
-Pasted readFromOwner(const std::string& display, const char* selection)
+// A window of the connection's own, into whose property an owner's data is asked.
+xcb_window_t requestorWindow(const Connection& x)
 {
-    const auto deadline = std::chrono::steady_clock::now() + PasteLimits::longest;
-    Connection x(display);
-    if (!x.usable())
-        return {};
-    const xcb_setup_t* setup = xcb_get_setup(x.handle);
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(setup).data;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x.handle)).data;
     if (!screen)
-        return {};
+        return XCB_WINDOW_NONE;
     const xcb_window_t window = xcb_generate_id(x.handle);
     const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(x.handle, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       screen->root_visual, XCB_CW_EVENT_MASK, &mask);
+    return window;
+}
+
+// The owner's text, asked as UTF-8 first and then in the older encodings owners may offer
+// instead, all before `deadline` and within the size limit. None when it has no text; a
+// problem told with `told`.
+Pasted readTextOf(const Connection& x, xcb_window_t window, const char* selection, std::chrono::steady_clock::time_point deadline,
+                  std::string (*told)(Problem))
+{
     struct Target {
         const char* name;
         bool latin1;
@@ -218,7 +224,7 @@ Pasted readFromOwner(const std::string& display, const char* selection)
             continue;
         Answer answer = askOwner(x, window, selection, atom, deadline);
         if (answer.problem)
-            return {std::nullopt, PasteLimits::problemText(*answer.problem)};
+            return {std::nullopt, told(*answer.problem)};
         if (!answer.bytes)
             continue;
         // As Qt reads a text: a trailing NUL some owners add is no character.
@@ -227,6 +233,54 @@ Pasted readFromOwner(const std::string& display, const char* selection)
         return {target.latin1 ? QString::fromLatin1(*answer.bytes) : QString::fromUtf8(*answer.bytes), std::nullopt};
     }
     return {};
+}
+
+// The clipboard's (or the selection's) text, within the paste's limits.
+Pasted readFromOwner(const std::string& display, const char* selection)
+{
+    const auto deadline = std::chrono::steady_clock::now() + PasteLimits::longest;
+    Connection x(display);
+    if (!x.usable())
+        return {};
+    const xcb_window_t window = requestorWindow(x);
+    if (!window)
+        return {};
+    return readTextOf(x, window, selection, deadline, PasteLimits::problemText);
+}
+
+// What a drag from another program carries, asked from its source (the owner of XdndSelection)
+// within the paste's limits: its addresses (text/uri-list, as sent) and its text, those asked for.
+struct Dropped {
+    std::optional<QByteArray> addresses;
+    std::optional<QString> text;
+    std::optional<std::string> problem;
+};
+
+Dropped readFromDragSource(const std::string& display, bool addresses, bool text)
+{
+    const auto deadline = std::chrono::steady_clock::now() + PasteLimits::longest;
+    Connection x(display);
+    if (!x.usable())
+        return {};
+    const xcb_window_t window = requestorWindow(x);
+    if (!window)
+        return {};
+    Dropped dropped;
+    if (addresses) {
+        if (const xcb_atom_t atom = x.atom("text/uri-list")) {
+            Answer answer = askOwner(x, window, "XdndSelection", atom, deadline);
+            if (answer.problem)
+                return {std::nullopt, std::nullopt, PasteLimits::dropProblemText(*answer.problem)};
+            dropped.addresses = std::move(answer.bytes);
+        }
+    }
+    if (text) {
+        Pasted pasted = readTextOf(x, window, "XdndSelection", deadline, PasteLimits::dropProblemText);
+        if (pasted.problem)
+            return {std::nullopt, std::nullopt, std::move(pasted.problem)};
+        dropped.text = std::move(pasted.text);
+    }
+    return dropped;
 }
 
 std::string displayName()
@@ -477,6 +531,164 @@ protected:
     }
 };
 
+#if defined(KT_HAVE_XCB)
+
+// A drop event's data, which Qt keeps to itself once the event is made.
+struct DropEventData : QDropEvent {
+    static void replace(QDropEvent* event, const QMimeData* data) { event->*(&DropEventData::m_data) = data; }
+};
+
+bool offersText(const QStringList& formats)
+{
+    return std::any_of(formats.begin(), formats.end(), [](const QString& format) {
+        return format.startsWith(QLatin1String("text/plain")) || format == QLatin1String("UTF8_STRING") || format == QLatin1String("STRING")
+               || format == QLatin1String("TEXT");
+    });
+}
+
+// A drag from another program before its drop: the kinds of data its source announced, none of
+// the data itself, which only the drop asks for.
+class Announced final : public QMimeData {
+public:
+    explicit Announced(const QStringList& offered)
+        : m_formats(offered)
+    {
+        if (offersText(offered) && !m_formats.contains(QLatin1String("text/plain")))
+            m_formats.append(QStringLiteral("text/plain"));
+    }
+    QStringList formats() const override { return m_formats; }
+    bool hasFormat(const QString& format) const override { return m_formats.contains(format); }
+
+protected:
+    QVariant retrieveData(const QString& format, QMetaType) const override
+    {
+        // Qt's text editors take a drag only with a text that isn't empty: a stand-in, never
+        // inserted, for the one the drop brings.
+        if (format == QLatin1String("text/plain") && m_formats.contains(format))
+            return QStringLiteral(" ");
+        return {};
+    }
+
+private:
+    QStringList m_formats;
+};
+
+// Every drag from another program, on X11: while it moves over the window its targets see
+// what kinds of data it carries (Announced); its drop asks the source for the data on a
+// connection of its own, on a worker, within the paste's limits, while a nested event loop
+// keeps the window going (no user input meanwhile: the drop is the one the user made). Qt tells
+// the source that the drop is finished once the target has taken it, after the data came, as
+// the protocol wants: a source may let go of its data then.
+class DropReading final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) || !watched->isWidgetType())
+            return false;
+        auto* drag = static_cast<QDropEvent*>(event);
+        // A drag of this program's own is Qt's; a drag whose data is ours already, too.
+        const QMimeData* data = drag->mimeData();
+        if (drag->source() || !data || data == m_announced.get() || data == m_dropped.get()
+            || QGuiApplication::platformName() != QLatin1String("xcb"))
+            return false;
+        if (type != QEvent::Drop) {
+            if (m_announcedFor != data || m_announced->formats() != Announced(data->formats()).formats()) {
+                m_announced = std::make_unique<Announced>(data->formats());
+                m_announcedFor = data;
+            }
+            DropEventData::replace(drag, m_announced.get());
+            return false;
+        }
+        return readDrop(static_cast<QWidget*>(watched), drag);
+    }
+
+private:
+    // Main thread: the worker's result comes through a queued call.
+    struct Reading {
+        std::optional<Dropped> result;
+        QEventLoop* loop = nullptr;
+    };
+
+    // Whether the drop goes on to its target, its data now ours; true when it was refused here.
+    bool readDrop(QWidget* target, QDropEvent* drop)
+    {
+        const QStringList formats = drop->mimeData()->formats();
+        const bool addresses = formats.contains(QLatin1String("text/uri-list"));
+        const bool text = offersText(formats);
+        const auto refuse = [drop] {
+            drop->setDropAction(Qt::IgnoreAction);
+            drop->ignore();
+            return true;
+        };
+        // A second drop while the first one's data is read (from its source or another) is refused.
+        if (m_reading)
+            return refuse();
+        if (!addresses && !text) {
+            // Nothing a target here takes: its kinds of data only, and none asked for.
+            m_announced = std::make_unique<Announced>(formats);
+            m_announcedFor = drop->mimeData();
+            DropEventData::replace(drop, m_announced.get());
+            return false;
+        }
+        auto reading = std::make_shared<Reading>();
+        QEventLoop loop;
+        reading->loop = &loop;
+        KelvorPlatform::WorkerPool::shared().submit([display = displayName(), addresses, text, reading]() mutable {
+            Dropped dropped = readFromDragSource(display, addresses, text);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [reading, dropped = std::move(dropped)]() mutable {
+                    reading->result = std::move(dropped);
+                    if (reading->loop)
+                        reading->loop->quit();
+                },
+                Qt::QueuedConnection);
+        });
+        const QPointer<QWidget> kept(target);
+        m_reading = true;
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        m_reading = false;
+        reading->loop = nullptr;
+        // Gone meanwhile, or the program ending (which ends every loop).
+        if (!kept || !reading->result)
+            return refuse();
+        Dropped& dropped = *reading->result;
+        if (dropped.problem) {
+            QWidget* field = middleClickField(kept);
+            tellPasteProblem(field ? field : kept.data(), *dropped.problem);
+            return refuse();
+        }
+        if (!dropped.addresses && !dropped.text)
+            return refuse();
+        auto data = std::make_unique<QMimeData>();
+        if (dropped.addresses)
+            data->setData(QStringLiteral("text/uri-list"), *dropped.addresses);
+        if (dropped.text)
+            data->setText(*dropped.text);
+        m_dropped = std::move(data);
+        DropEventData::replace(drop, m_dropped.get());
+        // Its text (as large as a paste's) is let go once the target has taken it.
+        QMetaObject::invokeMethod(
+            this, [this, taken = m_dropped.get()] {
+                if (m_dropped.get() == taken)
+                    m_dropped.reset();
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+
+    std::unique_ptr<QMimeData> m_announced;
+    const QMimeData* m_announcedFor = nullptr;   // Qt's data of the drag it announces, never read
+    std::unique_ptr<QMimeData> m_dropped;        // a drop's data, while its target takes it
+    bool m_reading = false;
+};
+
+#endif
+
 } // namespace
 
 QMenu* standardMenu(QWidget* field)
@@ -506,6 +718,15 @@ QMenu* standardMenu(QWidget* field)
 void installPasteReading(QApplication& application)
 {
     application.installEventFilter(new PasteReading(&application));
+}
+
+void installDropReading(QApplication& application)
+{
+#if defined(KT_HAVE_XCB)
+    application.installEventFilter(new DropReading(&application));
+#else
+    (void)application;
+#endif
 }
 
 } // namespace KelvorTrevix::ui::Clipboard

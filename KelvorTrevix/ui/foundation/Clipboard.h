@@ -45,6 +45,13 @@ void tellPasteProblem(QWidget* field, const std::string& problem);
 // whose paste key reads through readText itself says so with the property below. Once, at start.
 void installPasteReading(QApplication&);
 inline constexpr const char* readsOwnPaste = "ktReadsOwnPaste";
+// Every drop target's drop of another program's drag (a text field's own, Qt's included, the
+// import's drop zone) takes its data as a paste takes the clipboard's: on X11 it is asked from
+// the drag's source on a connection of its own, on a worker, within PasteLimits, while the
+// window goes on; before the drop, targets see only the kinds of data the drag carries. A drop
+// whose data doesn't come says why beside its target and drops nothing. Drags within this
+// program stay Qt's. Once, at start.
+void installDropReading(QApplication&);
 // A field that shows a context menu of its own (made with standardMenu) says so with this one.
 inline constexpr const char* keepsOwnMenu = "ktKeepsOwnMenu";
 

@@ -25,6 +25,7 @@ void startFoundation(QApplication& application, const QLocale& locale)
 {
     installPlainText(application);
     Clipboard::installPasteReading(application);
+    Clipboard::installDropReading(application);
     drawSheetEdges(application);
     QApplication::setStyle(readableStyle(QApplication::style()->name()));
     followThemedPalette(application);

@@ -231,8 +231,11 @@ void showMarked(QLineEdit* field, std::string_view exact)
         field->setText(shown);
 }
 
-std::string markedEdit(QLineEdit* field, std::string_view before)
+std::string markedEdit(QLineEdit* field, std::string_view owned)
 {
+    // A copy: the owner's text it views may change meanwhile, as the owner that follows every
+    // change of the text hears of the marks put in below.
+    const std::string before(owned);
     ExactKeeper* keeper = keeperOf(field);
     const QString now = field->text();
     // An undo or a redo: the exact text it brings back, whole.
@@ -261,7 +264,7 @@ std::string markedEdit(QLineEdit* field, std::string_view before)
         field->setCursorPosition(static_cast<int>(QString::fromUtf8(marked.data(), static_cast<qsizetype>(at)).size()));
     }
     if (keeper)
-        keeper->history.edited(std::string(before), edit.exact, edit.cursor);
+        keeper->history.edited(before, edit.exact, edit.cursor);
     return edit.exact;
 }
 

@@ -810,13 +810,13 @@ protected:
         return QPlainTextEdit::createMimeDataFromSelection();
     }
 
-    void insertFromMimeData(const QMimeData* source) override
+    void insertMimeData(const QMimeData* source) override
     {
         if (!marked && !isReadOnly() && insertText && source && source->hasText() && insertText(source->text())) {
             ensureCursorVisible();
             return;
         }
-        QPlainTextEdit::insertFromMimeData(source);
+        MarkedTextEdit::insertMimeData(source);
     }
 
     bool showsMarks() const override { return marked; }
@@ -1116,9 +1116,25 @@ void CodeTextView::follow(int from, int removed, int added)
         return takeWhole();
     std::string replacement = known ? std::move(known->shown) : inserted.toStdString();
     const std::size_t replacementBytes = replacement.size();
+    // The part of a text shown with marks that the user's insertion replaced, where the change
+    // takes it in (an input method's takes in its whole line).
+    std::optional<MarkedText::Replaced> insertedOver;
+    if (const auto insertion = static_cast<CodeEditor*>(m_editor)->insertion();
+        m_marks && userEdit && insertion && insertion->first >= from && insertion->second <= from + removed) {
+        const std::size_t begin = utf8Offset(shown, 0, 0, insertion->first);
+        const std::size_t over = begin == std::string::npos ? begin : utf8Offset(shown, begin, insertion->first, insertion->second);
+        if (over != std::string::npos)
+            insertedOver = MarkedText::Replaced {begin, over};
+    }
     if (removed == added && goneCount == brought.size() && std::equal(brought.begin(), brought.end(), gone)
-        && shown.matches(start, end - start, replacement))
-        return;   // colours only
+        && shown.matches(start, end - start, replacement)) {
+        // Colours only, unless the user put over a mark its own letters (which change the exact
+        // text alone), or an undo or a redo took them back.
+        const bool ownLetters = insertedOver && m_marks->changedByItsOwnLetters(*insertedOver);
+        const bool stepped = m_marks && !userEdit && !m_edited && document->availableUndoSteps() != m_markedStep;
+        if (!ownLetters && !stepped)
+            return;
+    }
     m_newStep = false;
     m_changedFrom = userEdit ? from : 0;
     m_changedTo = userEdit ? from + added : -1;
@@ -1188,6 +1204,8 @@ void CodeTextView::follow(int from, int removed, int added)
     // A second edit before the owner heard of the first: the two are not one edit.
     if (m_edited || !userEdit)
         m_markedReplaced.reset();
+    else if (insertedOver)
+        m_markedReplaced = std::pair {insertedOver->begin, insertedOver->end};
     else
         m_markedReplaced = std::pair {start, end};
     if (m_edited || keptWhole)

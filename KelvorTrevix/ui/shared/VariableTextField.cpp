@@ -197,22 +197,27 @@ void VariableTextField::setIdentifier(const QString& identifier)
 
 void VariableTextField::textEdited()
 {
-    // Colouring alone (a rehighlight) changes no text: only real edits reach the owner.
-    const QString now = toPlainText();
-    if (m_applying || now == m_shownText)
+    if (m_applying)
         return;
+    const QString now = toPlainText();
     const std::string shown = now.toStdString();
     const std::size_t caret = utf8Offset(now, textCursor().position());
     const int step = document()->availableUndoSteps();
-    if (!m_stepAdded && step != m_markedStep) {
+    const bool undone = !m_stepAdded && step != m_markedStep;
+    // The part the edit replaced: the insertion's own, else the selection the field rested with.
+    const auto [from, to] = insertion().value_or(m_restingSelection);
+    std::optional<MarkedText::Replaced> replaced;
+    if (from >= 0 && from <= to && to <= m_shownText.size())
+        replaced = MarkedText::Replaced {utf8Offset(m_shownText, from), utf8Offset(m_shownText, to)};
+    // Colouring alone (a rehighlight) changes no text: only real edits reach the owner, a mark's
+    // letters put over the mark among them, which leave the text shown as it was.
+    if (!undone && now == m_shownText && !(insertion() && replaced && m_marks.changedByItsOwnLetters(*replaced)))
+        return;
+    if (undone) {
         // An undo or a redo: the exact text of that step comes back, controls and all, never the
         // letters of the marks the field shows for them.
         m_marks.restored(shown, static_cast<std::size_t>(step), caret);
     } else {
-        const auto [from, to] = m_restingSelection;
-        std::optional<MarkedText::Replaced> replaced;
-        if (from >= 0 && from <= to && to <= m_shownText.size())
-            replaced = MarkedText::Replaced {utf8Offset(m_shownText, from), utf8Offset(m_shownText, to)};
         const std::size_t shownCaret = m_marks.edited(shown, caret, replaced);
         if (m_marks.shown() != shown) {
             // Pasted or typed controls show as marks at once, in the same undo step.
@@ -265,7 +270,7 @@ void VariableTextField::keyPressEvent(QKeyEvent* event)
     const bool typesText = !typed.isEmpty() && typed.front() >= QChar(0x20) && typed.front() != QChar(0x7F)
         && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     if (typesText && KelvorTrevix::showsMarks(typed.toStdString())) {
-        // A typed control becomes its mark in the key's own undo step (see insertFromMimeData).
+        // A typed control becomes its mark in the key's own undo step (see insertMimeData).
         QTextCursor step(document());
         step.beginEditBlock();
         QPlainTextEdit::keyPressEvent(event);
@@ -280,7 +285,7 @@ bool VariableTextField::canInsertFromMimeData(const QMimeData* source) const
     return source->hasText();
 }
 
-void VariableTextField::insertFromMimeData(const QMimeData* source)
+void VariableTextField::insertMimeData(const QMimeData* source)
 {
     if (!source->hasText())
         return;

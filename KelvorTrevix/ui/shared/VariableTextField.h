@@ -63,7 +63,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent*) override;
-    void insertFromMimeData(const QMimeData*) override;
+    void insertMimeData(const QMimeData*) override;
     bool canInsertFromMimeData(const QMimeData*) const override;
     QMimeData* createMimeDataFromSelection() const override;
     void mouseMoveEvent(QMouseEvent*) override;

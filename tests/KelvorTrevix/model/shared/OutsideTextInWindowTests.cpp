@@ -505,6 +505,38 @@ TEST(OutsideTextInWindow, AMarkedDocumentsUndoAndRedoBringBackTheExactText)
     EXPECT_EQ(document.exact(), "x" + exact);
 }
 
+// A text put over a part of what an editor shows that is the very characters it shows leaves
+// the editor's text as it was: only where the part holds or cuts into a mark does the exact
+// text change (the mark's letters then stand as written), and the editor must follow it.
+TEST(OutsideTextInWindow, ItsOwnLettersPutOverAMarkChangeTheExactTextAlone)
+{
+    const std::string override = "\u202E";
+    MarkedDocument document;
+    document.reset("a" + override + "b\u00e9");   // shown "a\u202Eb\u00e9", the mark at 1 to 7
+    struct Case {
+        const char* name;
+        MarkedText::Replaced part;
+        bool changes;
+    };
+    for (const auto& c : std::initializer_list<Case> {
+             {"the mark", {1, 7}, true},
+             {"all of the text", {0, 10}, true},
+             {"part of the mark", {3, 5}, true},
+             {"the mark's end and a letter after it", {6, 8}, true},
+             {"a letter before the mark", {0, 1}, false},
+             {"a letter of two bytes", {8, 10}, false},
+             {"the caret alone", {7, 7}, false},
+             {"a part past the text's end", {8, 40}, false},
+         }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(document.changedByItsOwnLetters(c.part), c.changes);
+    }
+    // What the editor then follows: the letters put over the mark stand as written.
+    EXPECT_EQ(document.edited(document.shown(), 7, MarkedText::Replaced {1, 7}), 7u);
+    EXPECT_EQ(document.exact(), "a\\u202Eb\u00e9");
+    EXPECT_FALSE(document.changedByItsOwnLetters({1, 7}));
+}
+
 TEST(OutsideTextInWindow, AnAIAppsNameIsMarkedInTheConsolesLines)
 {
     ModelHarness harness;

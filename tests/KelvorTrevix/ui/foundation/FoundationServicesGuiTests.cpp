@@ -134,6 +134,34 @@ TEST_F(FoundationClipboard, ASlowOwnersLargeTextIsReadWhileTheWindowGoesOn)
     EXPECT_LT(number(QStringLiteral("longest")), 300) << said;
 }
 
+// A middle click inside a mark, in every field that shows marks, the selection holding the
+// mark's six letters (this program's own, read by Qt, or another program's, read off the
+// window's thread): the letters go in as written, after the mark, which keeps its control.
+// The rest of what these fields take in is offscreen (MarkedInsertion), which has no selection.
+TEST_F(FoundationClipboard, AMiddleClicksPasteInsideAMarkGoesInAfterItInEveryMarkedField)
+{
+    const std::string expected = "a\u202E" + std::string("\\u202E") + "b";
+    const QString hex = QString::fromLatin1(QByteArray(expected.data(), static_cast<qsizetype>(expected.size())).toHex());
+    std::vector<std::pair<std::string, std::unique_ptr<QProcess>>> probes;
+    for (const char* field : {"line", "address", "code"}) {
+        for (const char* holder : {"own", "other"}) {
+            auto probe = std::make_unique<QProcess>();
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("QT_QPA_PLATFORM", "xcb");
+            probe->setProcessEnvironment(environment);
+            probe->start(KT_WITH_XVFB, {KT_CLIPBOARD_PROBE, "middle", field, holder});
+            probes.emplace_back(std::string(field) + ", the selection " + holder, std::move(probe));
+        }
+    }
+    for (auto& [name, probe] : probes) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(probe->waitForFinished(60000));
+        const std::string said = (QString::fromUtf8(probe->readAllStandardOutput()) + QString::fromUtf8(probe->readAllStandardError())).toStdString();
+        ASSERT_EQ(probe->exitCode(), 0) << said;
+        EXPECT_TRUE(QString::fromStdString(said).contains(QStringLiteral("exact=%1\n").arg(hex))) << "wanted " << hex.toStdString() << ": " << said;
+    }
+}
+
 // An owner of the clipboard that never answers, stops after announcing its pieces, sends pieces
 // without end, or announces more than a paste takes: through readText itself and through the
 // paste key of a one-line field and of a text editor, a middle click's paste of the selection
@@ -188,6 +216,78 @@ TEST_F(HostileClipboard, AnOwnerThatStallsOrFloodsNeitherHoldsTheLoopNorFillsMem
             EXPECT_EQ(number(output, "inserted"), 0) << said;
         // Held up for the owner, the loop would wait its 5 s at least.
         EXPECT_LT(number(output, "longest"), 3000) << said;
+        EXPECT_LT(number(output, "grown"), 200 * 1024) << "KiB more at the peak: " << said;
+    }
+}
+
+// Another program's drag dropped on the window's targets (a one-line field, a text editor, the
+// code editor, the Import sheet's drop zone) by a source on the same X server: its data is read
+// as a paste reads the clipboard. A source that answers has its text (or its address) dropped;
+// one that never answers, stops after announcing its pieces, sends pieces without end or
+// announces more than a paste takes has the drop say why beside its target and drop nothing,
+// the event loop turning all the while it waits for its drop to be finished, memory within
+// the size limit; and every source hears that the drop is finished. Each row is a probe on an
+// X server of its own, all at once.
+TEST_F(HostileClipboard, ADragFromAnotherProgramIsReadAsAPasteIs)
+{
+    using KelvorTrevix::PasteLimits::Problem;
+    struct Row {
+        const char* source;
+        const char* target;
+        long long bytes;
+        std::optional<Problem> problem;
+    };
+    const std::vector<Row> rows {
+        {"answers", "line", 1000, std::nullopt},
+        {"answers", "plain", 100 * 1000, std::nullopt},
+        {"answers", "code", 1000, std::nullopt},
+        {"answers", "import", 0, std::nullopt},
+        {"silent", "line", 1000, Problem::tooSlow},
+        {"stalls", "plain", 1000, Problem::tooSlow},
+        {"silent", "import", 0, Problem::tooSlow},
+        {"endless", "code", 1 << 20, Problem::tooLarge},
+        {"announces", "line", 200LL * 1000 * 1000, Problem::tooLarge},
+    };
+    std::vector<std::unique_ptr<QProcess>> probes;
+    for (const Row& row : rows) {
+        auto probe = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        probe->setProcessEnvironment(environment);
+        probe->start(KT_WITH_XVFB, {KT_CLIPBOARD_PROBE, "drop", QString::number(row.bytes), "0", row.source, row.target});
+        probes.push_back(std::move(probe));
+    }
+    const auto number = [](const QString& output, const char* name) {
+        const auto match = QRegularExpression(QStringLiteral("%1=(-?\\d+)").arg(QLatin1String(name))).match(output);
+        return match.hasMatch() ? match.captured(1).toLongLong() : -2;
+    };
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        const Row& row = rows[index];
+        SCOPED_TRACE(std::string(row.source) + " source, " + row.target);
+        QProcess& probe = *probes[index];
+        ASSERT_TRUE(probe.waitForFinished(90000));
+        const std::string said = (QString::fromUtf8(probe.readAllStandardOutput()) + QString::fromUtf8(probe.readAllStandardError())).toStdString();
+        const QString output = QString::fromStdString(said);
+        ASSERT_EQ(probe.exitCode(), 0) << said;
+        EXPECT_TRUE(output.contains(QStringLiteral("accepted=yes\n"))) << "the drag was refused: " << said;
+        EXPECT_TRUE(output.contains(QStringLiteral("finished=yes\n"))) << said;
+        const bool import = std::string_view(row.target) == "import";
+        if (!row.problem) {
+            EXPECT_TRUE(output.contains(QStringLiteral("taken=yes\n"))) << said;
+            EXPECT_TRUE(output.contains(QStringLiteral("problem=\n"))) << said;
+            if (import)
+                EXPECT_TRUE(output.contains(QStringLiteral("addresses=https://example.invalid/dropped.json: "))) << said;
+            else
+                EXPECT_TRUE(output.contains(QStringLiteral("exact=yes\n"))) << said;
+            continue;
+        }
+        EXPECT_TRUE(output.contains(QStringLiteral("taken=no\n"))) << said;
+        EXPECT_TRUE(output.contains(QString::fromStdString("problem=" + PasteLimits::dropProblemText(*row.problem) + "\n"))) << said;
+        EXPECT_EQ(number(output, "inserted"), 0) << said;
+        if (import)
+            EXPECT_TRUE(output.contains(QStringLiteral("addresses=\n"))) << said;
+        // Held for the source, the loop would not turn until the drop ended.
+        EXPECT_GE(number(output, "turned"), 10) << said;
         EXPECT_LT(number(output, "grown"), 200 * 1024) << "KiB more at the peak: " << said;
     }
 }
