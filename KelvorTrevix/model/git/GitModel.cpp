@@ -7,6 +7,7 @@
 
 #include <regex>
 #include <unistd.h>
+#include <utility>
 
 namespace KelvorTrevix {
 
@@ -206,10 +207,12 @@ void GitModel::reset()
     KelvorPlatform::dropOnWorker(status.replace(GitStatus {}));
     remote.set(std::nullopt);
     KelvorPlatform::dropOnWorker(rows.replace({}));
+    KelvorPlatform::dropOnWorker(std::exchange(m_rowIDs, nullptr));
+    KelvorPlatform::dropOnWorker(std::exchange(m_conflictedRows, {}));
     KelvorPlatform::dropOnWorker(included.replace({}));
     KelvorPlatform::dropOnWorker(commits.replace({}));
     KelvorPlatform::dropOnWorker(letters.replace({}));
-    changedContainers.set({});
+    KelvorPlatform::dropOnWorker(changedContainers.replace({}));
     branches.set({});
     KelvorPlatform::dropOnWorker(newFiles.replace({}));
     savedPull.set(std::nullopt);
@@ -223,7 +226,7 @@ void GitModel::reset()
     resolvedInLastPull.set({});
     summary.set({});
     details.set({});
-    tokensAllowed.set({});
+    KelvorPlatform::dropOnWorker(tokensAllowed.replace({}));
     fileSecrets.set({});
     lastFetch.set(std::nullopt);
     fetchProblem.set(std::nullopt);

@@ -650,7 +650,8 @@ std::shared_ptr<const std::set<std::string>> GitModel::rowIDs()
         std::set<std::string> ids;
         for (const auto& row : rows.get())
             ids.insert(row.id);
-        m_rowIDs = std::make_shared<const std::set<std::string>>(std::move(ids));
+        // The ids replaced may be a whole space's: freed off this thread.
+        KelvorPlatform::dropOnWorker(std::exchange(m_rowIDs, std::make_shared<const std::set<std::string>>(std::move(ids))));
         m_rowIDsAt = rows.writes();
     }
     return m_rowIDs;
@@ -662,16 +663,17 @@ void GitModel::storeRows(std::vector<ChangeRow> built)
     std::set<std::string> holding;
     if (m_app)
         addContainers(itemIndex(), built, 0, built.size(), holding);
-    rows.set(std::move(built));
-    m_rowIDs = std::make_shared<const std::set<std::string>>(std::move(sets.ids));
+    // A few rows, but what they replace may be a whole space's: freed off this thread.
+    KelvorPlatform::dropOnWorker(rows.replace(std::move(built)));
+    KelvorPlatform::dropOnWorker(std::exchange(m_rowIDs, std::make_shared<const std::set<std::string>>(std::move(sets.ids))));
     m_rowIDsAt = rows.writes();
-    m_conflictedRows = std::move(sets.conflicted);
+    KelvorPlatform::dropOnWorker(std::exchange(m_conflictedRows, std::move(sets.conflicted)));
     m_conflictedRowsAt = rows.writes();
-    included.set(std::move(sets.ticked));
-    tokensAllowed.set(std::move(sets.allowed));
-    letters.set(std::move(sets.lettered));
+    KelvorPlatform::dropOnWorker(included.replace(std::move(sets.ticked)));
+    KelvorPlatform::dropOnWorker(tokensAllowed.replace(std::move(sets.allowed)));
+    KelvorPlatform::dropOnWorker(letters.replace(std::move(sets.lettered)));
     keepChangedFileSecrets();
-    changedContainers.set(std::move(holding));
+    KelvorPlatform::dropOnWorker(changedContainers.replace(std::move(holding)));
 }
 
 Task<void> GitModel::publishRows(std::vector<ChangeRow> built, std::int64_t g)
@@ -727,7 +729,7 @@ Task<void> GitModel::publishRows(std::vector<ChangeRow> built, std::int64_t g)
         KelvorPlatform::dropOnWorker(rows.replace(std::move(*list)));
         KelvorPlatform::dropOnWorker(std::exchange(m_rowIDs, std::make_shared<const std::set<std::string>>(std::move(sets->ids))));
         m_rowIDsAt = rows.writes();
-        m_conflictedRows = std::move(sets->conflicted);
+        KelvorPlatform::dropOnWorker(std::exchange(m_conflictedRows, std::move(sets->conflicted)));
         m_conflictedRowsAt = rows.writes();
         // Their writes were checked above: what the worker compared against is what is stored.
         KelvorPlatform::dropOnWorker(included.replaceKnown(std::move(sets->ticked), sets->sameTicked));
