@@ -286,6 +286,18 @@ private:
     // path. Gives the entry the path had, for restoreFileID when the making fails.
     std::optional<std::string> keepFileID(const std::string& path, const std::string& id);
     void restoreFileID(const std::string& path, const std::string& id, const std::optional<std::string>& former);
+    // `make` with the id kept for the path first, and taken back when the making throws.
+    template<class Make>
+    void makeKeepingFileID(const std::string& path, const std::string& id, Make&& make)
+    {
+        const auto former = keepFileID(path, id);
+        try {
+            std::forward<Make>(make)();
+        } catch (...) {
+            restoreFileID(path, id, former);
+            throw;
+        }
+    }
     void writeLocalMap(const std::filesystem::path& file, const JSONValue& value) const;
     // Whether something is at the path, its name compared by folded key with its folder's
     // entries (the disk is case-sensitive, the names a user sees are not).

@@ -157,13 +157,7 @@ void RepoFiles::createCollectionFile(const Collection& given, const std::string&
         throw ChangedOnDisk(path);
     const Collection collection = withStoredSecrets(given, nullptr);
     const std::string data = CollectionFile::newFile(collection);
-    const auto former = keepFileID(path, collection.id);
-    try {
-        createFile(data, path);
-    } catch (...) {
-        restoreFileID(path, collection.id, former);
-        throw;
-    }
+    makeKeepingFileID(path, collection.id, [&] { createFile(data, path); });
     if (std::find(m_chosen.begin(), m_chosen.end(), path) == m_chosen.end())
         m_chosen.push_back(path);
     Known known;
@@ -285,13 +279,7 @@ void RepoFiles::createEnvironmentFile(const VariableEnvironment& environment, co
         throw ChangedOnDisk(path);
     const VariableEnvironment stripped = WorkspaceFiles::strippingSecrets(environment);
     const std::string data = isYAMLFilePath(path) ? EnvironmentV3::newFileData(stripped) : CollectionFile::newEnvironmentFile(stripped);
-    const auto former = keepFileID(path, environment.id);
-    try {
-        createFile(data, path);
-    } catch (...) {
-        restoreFileID(path, environment.id, former);
-        throw;
-    }
+    makeKeepingFileID(path, environment.id, [&] { createFile(data, path); });
     if (std::find(m_chosen.begin(), m_chosen.end(), path) == m_chosen.end())
         m_chosen.push_back(path);
     Known known;

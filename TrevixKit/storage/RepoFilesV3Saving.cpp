@@ -786,13 +786,7 @@ void RepoFiles::saveV3Copy(const Collection& collection, const std::string& sour
         return;
     }
     const std::string folder = newV3FolderPath(collection.name, source);
-    const auto former = keepFileID(folder, collection.id);
-    try {
-        copyFolder(source, folder);
-    } catch (...) {
-        restoreFileID(folder, collection.id, former);
-        throw;
-    }
+    makeKeepingFileID(folder, collection.id, [&] { copyFolder(source, folder); });
     StringMap remembered;
     for (const auto& [copyID, sourceID] : items) {
         const auto path = entry->second.itemPaths.find(sourceID);

@@ -235,17 +235,28 @@ Pasted readTextOf(const Connection& x, xcb_window_t window, const char* selectio
     return {};
 }
 
-// The clipboard's (or the selection's) text, within the paste's limits.
-Pasted readFromOwner(const std::string& display, const char* selection)
+// `ask` given a connection of its own to the display, a window on it to receive the answers,
+// and the deadline of the paste's limits; an empty result when either can't be made.
+template<class Ask>
+auto askOnOwnConnection(const std::string& display, Ask&& ask)
 {
+    using Result = std::invoke_result_t<Ask&, const Connection&, xcb_window_t, std::chrono::steady_clock::time_point>;
     const auto deadline = std::chrono::steady_clock::now() + PasteLimits::longest;
     Connection x(display);
     if (!x.usable())
-        return {};
+        return Result {};
     const xcb_window_t window = requestorWindow(x);
     if (!window)
-        return {};
-    return readTextOf(x, window, selection, deadline, PasteLimits::problemText);
+        return Result {};
+    return ask(x, window, deadline);
+}
+
+// The clipboard's (or the selection's) text, within the paste's limits.
+Pasted readFromOwner(const std::string& display, const char* selection)
+{
+    return askOnOwnConnection(display, [selection](const Connection& x, xcb_window_t window, std::chrono::steady_clock::time_point deadline) {
+        return readTextOf(x, window, selection, deadline, PasteLimits::problemText);
+    });
 }
 
 // What a drag from another program carries, asked from its source (the owner of XdndSelection)
@@ -258,29 +269,24 @@ struct Dropped {
 
 Dropped readFromDragSource(const std::string& display, bool addresses, bool text)
 {
-    const auto deadline = std::chrono::steady_clock::now() + PasteLimits::longest;
-    Connection x(display);
-    if (!x.usable())
-        return {};
-    const xcb_window_t window = requestorWindow(x);
-    if (!window)
-        return {};
-    Dropped dropped;
-    if (addresses) {
-        if (const xcb_atom_t atom = x.atom("text/uri-list")) {
-            Answer answer = askOwner(x, window, "XdndSelection", atom, deadline);
-            if (answer.problem)
-                return {std::nullopt, std::nullopt, PasteLimits::dropProblemText(*answer.problem)};
-            dropped.addresses = std::move(answer.bytes);
+    return askOnOwnConnection(display, [addresses, text](const Connection& x, xcb_window_t window, std::chrono::steady_clock::time_point deadline) {
+        Dropped dropped;
+        if (addresses) {
+            if (const xcb_atom_t atom = x.atom("text/uri-list")) {
+                Answer answer = askOwner(x, window, "XdndSelection", atom, deadline);
+                if (answer.problem)
+                    return Dropped {std::nullopt, std::nullopt, PasteLimits::dropProblemText(*answer.problem)};
+                dropped.addresses = std::move(answer.bytes);
+            }
         }
-    }
-    if (text) {
-        Pasted pasted = readTextOf(x, window, "XdndSelection", deadline, PasteLimits::dropProblemText);
-        if (pasted.problem)
-            return {std::nullopt, std::nullopt, std::move(pasted.problem)};
-        dropped.text = std::move(pasted.text);
-    }
-    return dropped;
+        if (text) {
+            Pasted pasted = readTextOf(x, window, "XdndSelection", deadline, PasteLimits::dropProblemText);
+            if (pasted.problem)
+                return Dropped {std::nullopt, std::nullopt, std::move(pasted.problem)};
+            dropped.text = std::move(pasted.text);
+        }
+        return dropped;
+    });
 }
 
 std::string displayName()
