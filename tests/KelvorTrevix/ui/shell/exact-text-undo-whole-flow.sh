@@ -111,16 +111,16 @@ flow_wait "Ctrl+S did not write the URL with the override itself" saved url "htt
 flow_click 560 180
 flow_click 781 310
 xdotool key ctrl+Home shift+Right shift+Right shift+Right shift+Right
-sleep 0.3
-xdotool mousemove 461 354
-sleep 0.3
+# The keys, the moves and the press reach the program in order; each move is made (--sync) before
+# the next, and the drag starts once the program has read the press.
+xdotool mousemove --sync 461 354
+pressed="$(flow_user_time "$main")"
 xdotool mousedown 1
+flow_wait "the program did not read the press on the word" flow_user_time_is_not "$main" "$pressed"
 for _ in 1 2 3 4 5 6 7 8; do
-    xdotool mousemove_relative -- 20 0
-    sleep 0.1
+    xdotool mousemove_relative --sync -- 20 0
 done
-xdotool mousemove 660 354
-sleep 0.3
+xdotool mousemove --sync 660 354
 xdotool mouseup 1
 xdotool key ctrl+s
 flow_wait "the moved word was not saved after the controls" saved body "${override}A${isolate}BMOVE"
