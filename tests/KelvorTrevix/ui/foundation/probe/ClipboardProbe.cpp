@@ -3,10 +3,13 @@
 // offered types), "hint=<…>" and "text=<…>" lines.
 //   kt_clipboard_probe TEXT secret|plain
 // Or reads, through Clipboard::readText, a text of BYTES bytes that another program (this one,
-// as "owner") holds and sends only after DELAY ms, in pieces (INCR). Prints "later=yes|no"
-// (the reading came after readText returned), "ticks=<n>" and "longest=<ms>" (a 10 ms timer of
-// the event loop meanwhile, and its longest wait), "exact=yes|no" and "size=<n>".
-//   kt_clipboard_probe paste BYTES DELAY [OWNER [FIELD]]
+// as "owner") holds and sends, in pieces (INCR), only once this program's event loop has
+// turned TURNS times while the paste was under way: each turn of a 10 ms timer of the loop,
+// between the paste's start and its answer, is told to the owner on its input. A loop held
+// while the owner is asked never turns, so the owner never answers. Prints "later=yes|no" (the
+// reading came after readText returned), "turns=<n>" (the timer's turns while the paste was
+// under way), "exact=yes|no" and "size=<n>".
+//   kt_clipboard_probe paste BYTES TURNS [OWNER [FIELD]]
 // OWNER is how the owner behaves: "answers" (as above), "silent" (never answers), "stalls" (announces
 // the pieces and sends none), "endless" (sends pieces without end, its size unannounced) or
 // "announces" (announces BYTES and sends them). FIELD is what pastes: "read" (readText itself),
@@ -19,10 +22,8 @@
 
 #include <xcb/xcb.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -37,6 +38,8 @@
 #include <QToolTip>
 
 #include <fstream>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -102,10 +105,24 @@ long peakKiB()
     return -1;
 }
 
-// Owns the clipboard; answers one request for UTF-8 text `delay` ms late, in pieces of 64 KiB,
-// each once the reader has taken the one before (deleted the property). Or behaves as `mode`
-// says (see the top).
-int own(std::size_t bytes, int delay, const std::string& mode)
+// Waits until the reader has told `turns` turns of its loop on our input; false when it ended
+// first.
+bool awaitTurns(int turns)
+{
+    char told[64];
+    for (int heard = 0; heard < turns;) {
+        const ssize_t got = ::read(STDIN_FILENO, told, std::min<std::size_t>(sizeof told, static_cast<std::size_t>(turns - heard)));
+        if (got <= 0)
+            return false;
+        heard += static_cast<int>(got);
+    }
+    return true;
+}
+
+// Owns the clipboard; answers one request for UTF-8 text once the reader's loop has turned
+// `turns` times, in pieces of 64 KiB, each once the reader has taken the one before (deleted the
+// property). Or behaves as `mode` says (see the top).
+int own(std::size_t bytes, int turns, const std::string& mode)
 {
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(connection))
@@ -157,7 +174,10 @@ int own(std::size_t bytes, int delay, const std::string& mode)
                 const xcb_atom_t offered[] = {targets, utf8};
                 xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request->requestor, request->property, XCB_ATOM_ATOM, 32, 2, offered);
             } else if (request->target == utf8 && !sending) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+                if (!awaitTurns(turns)) {
+                    std::free(event);
+                    break;   // the reader has gone
+                }
                 requestor = request->requestor;
                 property = request->property;
                 const std::uint32_t watch = XCB_EVENT_MASK_PROPERTY_CHANGE;
@@ -193,29 +213,31 @@ int own(std::size_t bytes, int delay, const std::string& mode)
     return 0;
 }
 
-int paste(std::size_t bytes, int delay, const QString& mode, const QString& how)
+int paste(std::size_t bytes, int turns, const QString& mode, const QString& how)
 {
     QProcess owner;
-    owner.start(QCoreApplication::applicationFilePath(), {QStringLiteral("owner"), QString::number(bytes), QString::number(delay), mode});
+    owner.start(QCoreApplication::applicationFilePath(), {QStringLiteral("owner"), QString::number(bytes), QString::number(turns), mode});
     if (!owner.waitForReadyRead(10000) || !owner.readLine().startsWith("owning"))
         return 5;
     const long before = peakKiB();
     QElapsedTimer clock;
     clock.start();
-    qint64 lastTick = 0, longest = 0;
-    int ticks = 0;
-    QTimer ticker;
-    ticker.setInterval(10);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longest = std::max(longest, clock.elapsed() - lastTick);
-        lastTick = clock.elapsed();
-        ++ticks;
-    });
-    ticker.start();
     bool returned = false, later = false;
     std::optional<QString> read;
     std::optional<std::string> problem;
     bool done = false;
+    // The loop's turns while the paste is under way: after the call that starts it returned,
+    // before its answer.
+    int turned = 0;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (!returned || done)
+            return;
+        ++turned;
+        owner.write("t");
+    });
+    ticker.start();
     QLineEdit line;
     QPlainTextEdit plain;
     const bool middle = how == QLatin1String("middle");
@@ -267,7 +289,9 @@ int paste(std::size_t bytes, int delay, const QString& mode, const QString& how)
     }
     returned = true;
     const auto inserted = [&] { return field == &line ? line.text().size() : plain.toPlainText().size(); };
-    while (!done && !clock.hasExpired(12000)) {
+    // The owner's answers are bounded by the paste's own deadline of seconds; a minute leaves
+    // room for a loaded machine, and a paste never answered ends the probe with 6.
+    while (!done && !clock.hasExpired(60000)) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         if (field && (inserted() > 0 || QToolTip::isVisible())) {
             done = true;
@@ -286,8 +310,8 @@ int paste(std::size_t bytes, int delay, const QString& mode, const QString& how)
     const long grown = peakKiB() - before;   // before the text expected is made
     const std::string expected = read ? heldText(bytes) : std::string();
     const bool exact = read && read->toUtf8() == QByteArray(expected.data(), static_cast<qsizetype>(expected.size()));
-    std::printf("later=%s\nticks=%d\nlongest=%lld\nexact=%s\nsize=%lld\n", later ? "yes" : "no", ticks, static_cast<long long>(longest),
-                exact ? "yes" : "no", read ? static_cast<long long>(read->toUtf8().size()) : -1LL);
+    std::printf("later=%s\nturns=%d\nexact=%s\nsize=%lld\n", later ? "yes" : "no", turned, exact ? "yes" : "no",
+                read ? static_cast<long long>(read->toUtf8().size()) : -1LL);
     std::printf("problem=%s\ninserted=%lld\ngrown=%ld\n", problem.value_or("").c_str(), field ? static_cast<long long>(inserted()) : -1LL,
                 grown);
     std::fflush(stdout);
