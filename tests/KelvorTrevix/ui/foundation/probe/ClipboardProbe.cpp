@@ -150,7 +150,9 @@ int own(std::size_t bytes, int turns, const std::string& mode)
             text = heldText(bytes);
         return text;
     };
-    constexpr std::size_t piece = 64 * 1024;
+    // An endless owner sends pieces of 1 MiB: the paste reaches its size limit in 64 of them,
+    // well inside its time limit however busy the machine, and so fails for its size.
+    const std::size_t piece = mode == "endless" ? std::size_t(1) << 20 : 64 * 1024;
     std::size_t sent = 0;
     bool sending = false;
     xcb_window_t requestor = XCB_WINDOW_NONE;
