@@ -71,7 +71,7 @@ done
 # A tab still holding its change would make a polite ending ask again; every missed text is in
 # the file already.
 if ! ended; then own_signal KILL "$pid"; fi
-wait "$pid" || true
+wait "$pid" 2>/dev/null || true
 own_signal TERM "$wm"
 echo "flow done"
 INNER

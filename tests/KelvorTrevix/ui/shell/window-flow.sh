@@ -46,7 +46,6 @@
 #                                           say, renamed it)
 #           flow_focus_is <pattern>         the title of the window with the keyboard focus
 #                                           matches the glob <pattern>
-#           flow_holds <file> <text>        the file exists and holds the text
 #           flow_click <x> <y> [button]     clicks at a point of the main window and waits
 #                                           until the program has read the press
 #           flow_tab_count                  prints how many tabs the tab strip shows, from the
@@ -59,16 +58,16 @@
 #                                           opened (no keyring under Xvfb), if one shows
 #           flow_fail <text>                ends the test with the app's log
 #           flow_quit                       ends the app and the window manager
-# A flow never waits a fixed time for something to happen: it waits for the thing itself, bounded,
-# with the steps above. A bare sleep in a flow (WholeFlowSteps looks) says why in a comment on its
-# line: "between looks" in a loop that looks again, "nothing happens" where the flow checks that
-# something does not happen.
 # Both:     flow_step <text>       prints a step to the trail on stdout, with the seconds since
 #                                  the script started
 #           own_alive <pid>, own_signal <signal> <pid>, own_record <pid>
 #                                  (tests/support/own-processes.sh): a process the flow started
 #                                  ($pid, $wm, its peers) is signalled and looked at only through
 #                                  these, never by a PID that may have passed to another process
+# A flow never waits a fixed time for something to happen: it waits for the thing itself, bounded,
+# with the steps above. A bare sleep in a flow (WholeFlowSteps looks) says why in a comment on its
+# line: "between looks" in a loop that looks again, "nothing happens" where the flow checks that
+# something does not happen.
 
 source "$(dirname "${BASH_SOURCE[0]}")/../../../support/own-processes.sh"
 
@@ -199,14 +198,15 @@ flow_fail() {
     exit 1
 }
 
+# Bounded by the clock, not by a count of looks: one look may itself take a while (an xdotool
+# that waits for the window manager).
 flow_until() {
-    local seconds="$1"
+    local end=$((SECONDS + $1))
     shift
-    for _ in $(seq 1 $((seconds * 5))); do
-        "$@" >/dev/null 2>&1 && return 0
+    until "$@" >/dev/null 2>&1; do
+        [ "$SECONDS" -lt "$end" ] || return 1
         sleep 0.2   # between looks
     done
-    "$@" >/dev/null 2>&1
 }
 
 flow_wait() {
@@ -263,10 +263,6 @@ flow_focused_name() {
 flow_focus_is() {
     # shellcheck disable=SC2053
     [[ "$(flow_focused_name)" == $1 ]]
-}
-
-flow_holds() {
-    grep -qF -- "$2" "$1" 2>/dev/null
 }
 
 # The X server's time of the last press the program read in the window (Qt notes it on the
@@ -416,7 +412,7 @@ flow_dismiss_opening_alert() {
     # The space is read before the window shows, so the alert follows the window's first
     # show at once when there is one.
     local alert=""
-    # None may come: a bounded look, as long as an alert that comes takes.
+    # None may come: it is looked for as long as one that comes takes to show.
     flow_until 5 flow_alert_shown || return 0
     alert="$(flow_alerts | head -1)"
     [ -n "$alert" ] || return 0
