@@ -79,11 +79,15 @@ esac
 # A text holding an override pasted at the end with Ctrl+V goes out as pasted; one Ctrl+Z then
 # takes the whole paste, its control with it.
 printf 'P\u202eQ' | xclip -selection clipboard
+# xclip takes the clipboard in the background, a moment after it returns.
+clipboard_holds() { [ "$(timeout 5 xclip -o -selection clipboard 2>/dev/null)" = "$1" ]; }
+flow_wait "xclip did not take the clipboard" clipboard_holds "$(printf 'P\u202eQ')"
 flow_click 665 143
 xdotool key End ctrl+v
-sent="$(sends)"
-xdotool key ctrl+Return
-flow_wait "nothing was sent after the paste" more_than "$sent"
+# The pasted text goes in a moment after the key, once read from its owner off the window's
+# thread: a send pressed before that goes out without it, and is pressed again.
+sent_pasted() { grep '^HTTP POST /html' "$peerlog" | tail -1 | grep -qF 'q=%E2%80%AExP%E2%80%AEQ '; }
+flow_press "nothing holding the paste was sent after it" sent_pasted ctrl+Return
 last="$(grep '^HTTP POST /html' "$peerlog" | tail -1)"
 case "$last" in
 "HTTP POST /html?q=%E2%80%AExP%E2%80%AEQ "*) ;;
