@@ -118,8 +118,8 @@ wait_focus "Add a Team Space*" || flow_fail "the add-space sheet lost the focus 
 # The sheet may take a moment after the clone to make Open its default: Return is pressed again
 # while the space has not opened.
 opened_clone() { opened "$clone"; }
-flow_press "the cloned space did not open: $(cat "$defaults")" opened_clone Return
-opened "$clone" || flow_fail "the cloned space did not open: $(cat "$defaults")"
+flow_explain() { echo "stored: $(cat "$defaults" 2>/dev/null)"; }
+flow_press "the cloned space did not open after Return on the add-space sheet" opened_clone Return
 flow_quit || flow_fail "exit status $? after SIGTERM"
 if grep -E "QAction::event|QWidget::|QLayout|QObject::" "$HOME/app.log"; then flow_fail "Qt warnings"; fi
 echo "PASS"
