@@ -51,7 +51,7 @@ own_record "$server"
 for _ in $(seq 1 200); do
     [ -s "$dir/display" ] && break
     own_alive "$server" || { echo "with-xvfb: Xvfb did not start: $(cat "$dir/xvfb.log")" >&2; exit 1; }
-    sleep 0.05
+    sleep 0.05   # between looks
 done
 number="$(head -n1 "$dir/display")"
 [ -n "$number" ] || { echo "with-xvfb: Xvfb named no display: $(cat "$dir/xvfb.log")" >&2; exit 1; }

@@ -21,46 +21,58 @@ source "$FLOW_LIB"
 app="$1"
 any_window() { local id; id="$(flow_main_window)" && [ -n "$id" ] && terms="$id"; }
 main_shown() { local id; id="$(flow_main_window)" && [ -n "$id" ] && [ "$id" != "$terms" ] && main="$id"; }
-# Opens a window with the keys, then closes it with Escape.
-visit() {
-    flow_open "$@"
-    flow_activate "$opened"
-    sleep 0.5
-    xdotool key Escape
-    sleep 0.3
-}
+# The failed send is in the space's history once it has been shown (the history is written a
+# moment after the send's end).
+send_recorded() { grep -rqsF --include=history.json '127.0.0.1' "$HOME"; }
+ended() { ! own_alive "$pid"; }
+asked_or_ended() { ended || flow_alert_shown; }
 
 flow_launch "$app"
 flow_wait "no terms window" any_window
 [ "$(xdotool getwindowname "$terms")" = "Condizioni d’uso" ] || [ -n "$(flow_windows '^Condizioni')" ] \
     || flow_fail "the terms window is titled \"$(xdotool getwindowname "$terms")\""
 flow_activate "$terms"
-sleep 0.5
-xdotool key --window "$terms" space Tab space Return
+xdotool key --window "$terms" space Tab space
+# Return accepts, and the window closes on the key's press: its release can then find the window
+# gone (BadWindow). Whether it arrived is what follows: the main window.
+xdotool key --window "$terms" Return 2>/dev/null || true
 flow_wait "no main window after Accept" main_shown
 flow_dismiss_opening_alert
 flow_activate "$main"
 # A request tab, sent to a port nobody listens on: the failure and its advice.
+untitled="$(xdotool getwindowname "$main")"
 xdotool key ctrl+t
-sleep 1
+flow_wait "no new tab after Ctrl+T (the window is still titled \"$untitled\")" flow_title_is_not "$untitled"
+# Its URL field takes the caret with a click.
+flow_click 665 143
 xdotool type --delay 20 "http://127.0.0.1:9/items"
-xdotool key ctrl+Return
-sleep 2
-visit '^Console' ctrl+alt+c
-visit '^Impostazioni$' ctrl+comma
-flow_activate "$main"
+# A second send, should the first Ctrl+Return be lost, fails the same way.
+flow_press "the send to a closed port was not recorded as sent" send_recorded ctrl+Return
+# The console stays open (Escape is not its key); the settings close with Escape.
+flow_open '^Console' ctrl+alt+c
+flow_open '^Impostazioni$' ctrl+comma
+flow_close "$opened" Escape
 # Import's sheet, then its file dialog.
-xdotool key ctrl+o
-sleep 1
-xdotool key Escape
-sleep 0.5
 flow_activate "$main"
+xdotool key ctrl+o
+flow_wait "no Import sheet after Ctrl+O" flow_alert_shown
+flow_close "$(flow_alerts | head -1)" Escape
+flow_activate "$main"
+# Ctrl+Q: the tip panel, the question about the tab's change and the sheets its default answer
+# brings, each answered with Return as it shows, until none follows (a bounded look) or the
+# program ends.
 xdotool key ctrl+q
-sleep 2
-flow_dismiss_alerts
-sleep 1
-# Ctrl+Q has most likely ended it already.
-flow_quit || true
+flow_wait "neither a panel, a question nor the end after Ctrl+Q" asked_or_ended
+for _ in 1 2 3 4; do
+    flow_until 10 asked_or_ended || break
+    ended && break
+    flow_dismiss_alerts
+done
+# A tab still holding its change would make a polite ending ask again; every missed text is in
+# the file already.
+if ! ended; then own_signal KILL "$pid"; fi
+wait "$pid" 2>/dev/null || true
+own_signal TERM "$wm"
 echo "flow done"
 INNER
 chmod +x "$inner"

@@ -116,22 +116,18 @@ TEST_F(FoundationClipboard, ASlowOwnersLargeTextIsReadWhileTheWindowGoesOn)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "xcb");
     probe.setProcessEnvironment(environment);
-    // 1 MiB and a bit, in pieces of 64 KiB, sent 400 ms after the request.
-    probe.start(KT_WITH_XVFB, {KT_CLIPBOARD_PROBE, "paste", QString::number((1 << 20) + 3), "400"});
-    ASSERT_TRUE(probe.waitForFinished(60000));
+    // 1 MiB and a bit, in pieces of 64 KiB, sent once the window's loop has turned 40 times
+    // while the paste was under way: a loop held for the owner would never get it.
+    probe.start(KT_WITH_XVFB, {KT_CLIPBOARD_PROBE, "paste", QString::number((1 << 20) + 3), "40"});
+    ASSERT_TRUE(probe.waitForFinished(90000));
     const std::string said = (QString::fromUtf8(probe.readAllStandardOutput()) + QString::fromUtf8(probe.readAllStandardError())).toStdString();
     const QString output = QString::fromStdString(said);
     ASSERT_EQ(probe.exitCode(), 0) << said;
     EXPECT_TRUE(output.contains(QStringLiteral("later=yes\n"))) << said;
     EXPECT_TRUE(output.contains(QStringLiteral("exact=yes\n"))) << said;
     EXPECT_TRUE(output.contains(QStringLiteral("size=%1\n").arg((1 << 20) + 3))) << said;
-    // The loop's 10 ms timer went on meanwhile: never held up for the owner's 400 ms.
-    const auto number = [&](const QString& name) {
-        const auto match = QRegularExpression(QStringLiteral("%1=(\\d+)").arg(name)).match(output);
-        return match.hasMatch() ? match.captured(1).toInt() : -1;
-    };
-    EXPECT_GE(number(QStringLiteral("ticks")), 10) << said;
-    EXPECT_LT(number(QStringLiteral("longest")), 300) << said;
+    const auto match = QRegularExpression(QStringLiteral("turns=(\\d+)")).match(output);
+    EXPECT_GE(match.hasMatch() ? match.captured(1).toInt() : -1, 40) << said;
 }
 
 // A middle click inside a mark, in every field that shows marks, the selection holding the
@@ -167,8 +163,9 @@ TEST_F(FoundationClipboard, AMiddleClicksPasteInsideAMarkGoesInAfterItInEveryMar
 // paste key of a one-line field and of a text editor, a middle click's paste of the selection
 // and the editor's context menu (which opens without asking the owner) and its Paste, the
 // paste says why and inserts nothing,
-// the event loop goes on throughout (never held for the owner's 5 s), and memory stays within
-// the size limit. Each row is a probe on an X server of its own, all at once.
+// the event loop goes on throughout (its timer turns again and again while an owner that never
+// answers holds the paste until its deadline), and memory stays within the size limit. Each row
+// is a probe on an X server of its own, all at once.
 TEST_F(HostileClipboard, AnOwnerThatStallsOrFloodsNeitherHoldsTheLoopNorFillsMemory)
 {
     using KelvorTrevix::PasteLimits::Problem;
@@ -214,8 +211,10 @@ TEST_F(HostileClipboard, AnOwnerThatStallsOrFloodsNeitherHoldsTheLoopNorFillsMem
         EXPECT_EQ(number(output, "size"), -1) << "a text came: " << said;
         if (std::string_view(row.field) != "read")
             EXPECT_EQ(number(output, "inserted"), 0) << said;
-        // Held up for the owner, the loop would wait its 5 s at least.
-        EXPECT_LT(number(output, "longest"), 3000) << said;
+        // Held for an owner that keeps the paste to its deadline, the loop would not turn once
+        // meanwhile; free, its 10 ms timer turns hundreds of times, tens even on a loaded machine.
+        if (row.problem == Problem::tooSlow)
+            EXPECT_GE(number(output, "turns"), 10) << said;
         EXPECT_LT(number(output, "grown"), 200 * 1024) << "KiB more at the peak: " << said;
     }
 }

@@ -40,15 +40,9 @@ flow_explain() {
 }
 # The toolbar's git group, in window points: the sync button (whether the spinner beside it shows
 # or not) and the Cancel after it while a pull runs.
-press() {
-    local x0 y0
-    x0="$(xwininfo -id "$main" | sed -n 's/.*Absolute upper-left X: *\([0-9-]*\)/\1/p')"
-    y0="$(xwininfo -id "$main" | sed -n 's/.*Absolute upper-left Y: *\([0-9-]*\)/\1/p')"
-    xdotool mousemove $((x0 + $1)) $((y0 + $2)) click 1
-    sleep 0.3
-}
-press_sync() { press 270 34; }
-press_cancel() { press 345 34; }
+press_sync() { flow_click 270 34; }
+press_cancel() { flow_click 345 34; }
+no_git() { [ -z "$(gits)" ]; }
 # The sync button pressed while the check waits: the check gives way and a pull's fetch waits on
 # the server in a new connection.
 pull_while_checking() {
@@ -61,8 +55,7 @@ pull_while_checking() {
 cancel_pull() {
     press_cancel
     silent_wait '[ "$open" -eq 0 ]' || flow_fail "git is still connected after Cancel"
-    for _ in $(seq 1 50); do [ -z "$(gits)" ] && return 0; sleep 0.2; done
-    flow_fail "git still runs after Cancel: $(gits)"
+    flow_until 10 no_git || flow_fail "git still runs after Cancel: $(gits)"
 }
 asked=no   # set by silent_quit_answered when "Stop Git and Quit?" came
 flow_start "$app"

@@ -52,16 +52,10 @@ source "$FLOW_LIB"
 app="$1"
 url="$2"
 defaults="$HOME/.config/com.kelvor.kelvortrevix/defaults.json"
-focused_name() { xdotool getwindowname "$(xdotool getwindowfocus 2>/dev/null || true)" 2>/dev/null || true; }
+focused_name() { flow_focused_name; }
 # Waits for the focused window's title to match the pattern $1.
-wait_focus() {
-    for _ in $(seq 1 150); do
-        # shellcheck disable=SC2053
-        [[ "$(focused_name)" == $1 ]] && return 0
-        sleep 0.2
-    done
-    return 1
-}
+wait_focus() { flow_until 30 flow_focus_is "$1"; }
+cloned() { [ -e "$clone/kelvortrevix.json" ] && stored cloneParent "$HOME/Documents"; }
 stored() {
     python3 - "$defaults" "$1" "$2" <<'PY'
 import json, sys
@@ -86,7 +80,6 @@ PY
 }
 
 flow_start "$app"
-sleep 1
 flow_dismiss_opening_alert
 # File ▸ Add Team Space…: Alt walks into the menu bar (the application menu first), Right to File,
 # Down opens it; its fifth entry, after New Request Tab, New Connection, New Collection and New
@@ -97,44 +90,36 @@ for _ in 1 2 3; do
     # the keys.
     flow_dismiss_alerts
     flow_activate "$main"
-    sleep 0.3
     xdotool key alt
-    sleep 0.3
     xdotool key Right Down
-    sleep 0.3
-    xdotool key Down Down Down Down Return
-    sleep 1
-    if wait_focus "Add a Team Space*"; then sheet=yes; break; fi
+    # Keys pressed before the menu shows reach the window under it.
+    if flow_until 10 flow_menu_shown; then
+        xdotool key Down Down Down Down Return
+        if wait_focus "Add a Team Space*"; then sheet=yes; break; fi
+    fi
     xdotool key Escape Escape
 done
 [ -n "$sheet" ] || flow_fail "no add-space sheet (focus: $(focused_name))"
 # The caret is in the address field; Return presses Clone.
 xdotool type --delay 20 "$url"
-sleep 0.3
 xdotool key Return
 # git asks for the user name and the password through the askpass program: one sign-in sheet.
 wait_focus "Sign in to *" || flow_fail "no sign-in sheet (focus: $(focused_name))"
-sleep 0.5
 xdotool type --delay 20 "git-user"
 xdotool key Tab
 xdotool type --delay 20 "git-password"
 xdotool key Return
 clone="$HOME/Documents/api"
-for _ in $(seq 1 150); do
-    [ -e "$clone/kelvortrevix.json" ] && stored cloneParent "$HOME/Documents" && break
-    sleep 0.2
-done
+flow_until 30 cloned || true
 [ -e "$clone/collections/Shop/List.json" ] || flow_fail "nothing cloned into $clone (focus: $(focused_name))"
 [ "$(stat -c %a "$HOME/Documents")" = 700 ] || flow_fail "Documents was made with mode $(stat -c %a "$HOME/Documents")"
 # "Open Team Space" is the sheet's default button.
 wait_focus "Add a Team Space*" || flow_fail "the add-space sheet lost the focus to $(focused_name)"
-sleep 0.5
-xdotool key Return
-for _ in $(seq 1 100); do
-    opened "$clone" && break
-    sleep 0.2
-done
-opened "$clone" || flow_fail "the cloned space did not open: $(cat "$defaults")"
+# The sheet may take a moment after the clone to make Open its default: Return is pressed again
+# while the space has not opened.
+opened_clone() { opened "$clone"; }
+flow_explain() { echo "stored: $(cat "$defaults" 2>/dev/null)"; }
+flow_press "the cloned space did not open after Return on the add-space sheet" opened_clone Return
 flow_quit || flow_fail "exit status $? after SIGTERM"
 if grep -E "QAction::event|QWidget::|QLayout|QObject::" "$HOME/app.log"; then flow_fail "Qt warnings"; fi
 echo "PASS"

@@ -51,9 +51,9 @@ if [ "$round" = pull ]; then
     before="$(silent_accepted)"
     xdotool windowactivate --sync "$main" 2>/dev/null || true
     xdotool key --clearmodifiers alt
-    sleep 0.3
     xdotool key Right Right Right Down
-    sleep 0.3
+    # Return pressed before the menu shows would reach the window under it.
+    flow_wait "the Git menu did not open from the keyboard" flow_menu_shown
     xdotool key Return
     # The pull stops the check and fetches anew: a new connection, held open by a fetch.
     silent_wait "[ \"\$accepted\" -gt $before ] && [ \"\$open\" -ge 1 ]" || flow_fail "the pull never reached the server"

@@ -35,8 +35,8 @@ silent_wait '[ "$accepted" -ge 1 ] && [ "$open" -ge 1 ]' || flow_fail "the check
 
 # SIGTERM stops git and quits.
 own_signal TERM "$pid"
-for _ in $(seq 1 75); do silent_alive "$pid" || break; sleep 0.2; done
-silent_alive "$pid" && flow_fail "still running 15 s after SIGTERM"
+ended() { ! silent_alive "$pid"; }
+flow_until 15 ended || flow_fail "still running 15 s after SIGTERM"
 silent_ended_cleanly "after SIGTERM"
 echo "PASS"
 INNER

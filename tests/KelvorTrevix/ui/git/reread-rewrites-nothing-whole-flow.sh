@@ -106,10 +106,12 @@ for _ in $(seq 1 100); do
     if window="$(flow_windows '^Thank you for using' | head -1)" && [ -n "$window" ]; then
         xdotool windowactivate --sync "$window" 2>/dev/null || true
         xdotool key Escape
+        # Pressed once: the next look finds it still there if the key was lost.
+        flow_until 5 flow_closed "$window" || true
     elif flow_alert_shown; then
         flow_fail "an alert showed at the quit: unsaved changes, or the keyring"
     fi
-    sleep 0.2
+    sleep 0.2   # between looks
 done
 ended || flow_fail "the application did not end"
 wait "$pid" || flow_fail "exit status $?"

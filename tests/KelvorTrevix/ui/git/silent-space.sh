@@ -62,7 +62,7 @@ PY
     server_pid=$!
     own_record "$server_pid"
     trap 'own_signal TERM "$server_pid"; rm -rf "$home"' EXIT
-    for _ in $(seq 1 100); do [ -s "$home/port" ] && break; sleep 0.1; done
+    for _ in $(seq 1 100); do [ -s "$home/port" ] && break; sleep 0.1; done   # between looks
     [ -s "$home/port" ] || { echo "FAIL: the silent server did not start"; exit 1; }
     port="$(cat "$home/port")"
 
@@ -110,7 +110,7 @@ silent_wait() {
     for _ in $(seq 1 900); do
         read -r accepted open < "$HOME/state"
         if eval "$1"; then return 0; fi
-        sleep 0.2
+        sleep 0.2   # between looks
     done
     return 1
 }
@@ -143,14 +143,15 @@ silent_quit_answered() {
         if window="$(flow_windows '^Thank you for using' | head -1)" && [ -n "$window" ]; then
             xdotool windowactivate --sync "$window" 2>/dev/null || true
             xdotool key Escape
-            sleep 0.5
+            # Pressed once: the next look finds it still there if the key was lost.
+            flow_until 5 flow_closed "$window" || true
         elif window="$(flow_alerts | head -1)" && [ -n "$window" ]; then
             asked=yes
             xdotool windowactivate --sync "$window" 2>/dev/null || true
             xdotool key Tab space
-            sleep 0.5
+            flow_until 5 flow_closed "$window" || true
         fi
-        sleep 0.2
+        sleep 0.2   # between looks
     done
     return 1
 }

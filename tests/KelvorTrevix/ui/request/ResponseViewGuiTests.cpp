@@ -496,11 +496,17 @@ TEST_F(ResponseViewGui, ALongTextOfLongLinesFillsWholeLinesWithoutRepaintingTheS
     std::string text;
     for (int index = 0; text.size() < 8'000'000; ++index)
         text += std::to_string(index) + line + "\n";
+    // The viewport's paints, and whether one showed the first part of the text.
     struct Paints : QObject {
+        QTextDocument* document = nullptr;
         int count = 0;
+        bool showedText = false;
         bool eventFilter(QObject*, QEvent* event) override
         {
-            count += event->type() == QEvent::Paint;
+            if (event->type() == QEvent::Paint) {
+                ++count;
+                showedText = showedText || (document && document->characterCount() > 1);
+            }
             return false;
         }
     } paints;
@@ -508,17 +514,24 @@ TEST_F(ResponseViewGui, ALongTextOfLongLinesFillsWholeLinesWithoutRepaintingTheS
 
     code.setLongText(text, QString::fromStdString(text));
     QTextDocument* document = code.editor()->document();
+    paints.document = document;
     int pieces = 0;
     QObject::connect(document, &QTextDocument::contentsChange, &code, [&] {
         // Each step leaves the document on a fresh, empty last line.
         pieces += document->lastBlock().length() != 1;
     });
-    ASSERT_TRUE(waitFor([&] { return document->characterCount() > 1; }));
-    QCoreApplication::processEvents();   // the first part, painted
+    // The first part, painted: the paint it asked for may come some turns later on a busy machine.
+    ASSERT_TRUE(waitFor([&] { return paints.showedText; }));
     paints.count = 0;
     const int maximum = code.editor()->verticalScrollBar()->maximum();
     ASSERT_TRUE(code.isFilling());
-    ASSERT_TRUE(waitFor([&] { return !code.isFilling(); }, std::chrono::seconds(60)));
+    // As long as the fill goes on, however slowly a loaded machine makes its steps: it fails only
+    // when no step comes for half a minute.
+    while (code.isFilling()) {
+        const int before = document->characterCount();
+        ASSERT_TRUE(waitFor([&] { return !code.isFilling() || document->characterCount() != before; }, std::chrono::seconds(30)))
+            << "the fill stopped at " << before << " characters";
+    }
     QCoreApplication::processEvents();
     EXPECT_EQ(pieces, 0);
     EXPECT_EQ(paints.count, 0);

@@ -137,19 +137,20 @@ TEST_F(ImportSheetGui, OneDropIsOneImportAndEveryProblemShows)
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
 
     // Two bad files, a good one between them, a FIFO nobody writes and an address on the web.
-    const auto started = std::chrono::steady_clock::now();
+    // The FIFO is refused for what it is, without waiting for a writer: a read of it would never
+    // end, and the drop never settle.
     drop(view, {QUrl::fromLocalFile(QString::fromStdString(importFixture("second.json").string())),
                 QUrl::fromLocalFile(QString::fromStdString(importFixture("get-user.curl.txt").string())),
                 QUrl::fromLocalFile(QString::fromStdString(importFixture("undecodable.bin").string())),
                 QUrl::fromLocalFile(QString::fromStdString(pipe.string())), QUrl(QStringLiteral("https://example.test/shop.json"))});
     ASSERT_TRUE(settled(view));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s) << "the FIFO failed at once";
     const QStringList lines = view->problemLabel()->text().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 4) << view->problemLabel()->text().toStdString();
     EXPECT_EQ(lines[0].toStdString(), "https://example.test/shop.json: Only files and folders on this computer can be imported.");
     EXPECT_EQ(lines[1].toStdString(), "second.json: " + unrecognized);
     EXPECT_EQ(lines[2].toStdString(), "undecodable.bin: " + unrecognized);
-    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("feed.json: "))) << lines[3].toStdString();
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("feed.json: ")) && lines[3].endsWith(QStringLiteral(" is not a regular file.")))
+        << lines[3].toStdString();
     EXPECT_EQ(presenter().current(), view);
     // The good file of the same drop was imported: its request opened in a tab.
     ASSERT_EQ(model().tabs->size(), 1u);
@@ -352,29 +353,28 @@ TEST_F(ImportSheetGui, ADroppedFileIsReadOffTheWindowAsAChosenOneIs)
         for (int index = 0; index < 16 * 1024; ++index)
             out << line << '\n';   // 16 MiB that no importer takes
     }
-    // The window's turns from the drop to the end of the import: none of them may hold it for
-    // most of the import, as reading and parsing the file on the window's thread would.
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point last = Clock::now();
-    Clock::duration longest {};
+    // The window's turns while the file is open for the import: read on the window's thread, the
+    // file is opened, read and closed within one turn, which no other turn sees; read off it, the
+    // loop turns again and again while a worker reads the 16 MiB.
+    const auto open = [&] {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator("/proc/self/fd", error)) {
+            std::error_code unreadable;
+            if (fs::read_symlink(entry.path(), unreadable) == large)
+                return true;
+        }
+        return false;
+    };
+    int turnedWhileOpen = 0;
     QTimer turns;
     turns.setInterval(0);
-    QObject::connect(&turns, &QTimer::timeout, [&] {
-        const auto now = Clock::now();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
+    QObject::connect(&turns, &QTimer::timeout, [&] { turnedWhileOpen += open(); });
     turns.start();
-    const auto started = Clock::now();
-    last = started;
     drop(view, {QUrl::fromLocalFile(QString::fromStdString(large.string()))});
     EXPECT_TRUE(view->isWorking()) << "the drop is taken at once and read afterwards";
     ASSERT_TRUE(settled(view));
-    const auto whole = Clock::now() - started;
     turns.stop();
-    EXPECT_LT(longest, whole / 2) << "the window turned while the file was read: longest turn "
-                                  << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count() << " ms of "
-                                  << std::chrono::duration_cast<std::chrono::milliseconds>(whole).count() << " ms";
+    EXPECT_GT(turnedWhileOpen, 0) << "the window never turned while the file was open";
     const QString dropped = view->problemLabel()->text();
     EXPECT_EQ(dropped.toStdString(), "export.json: " + unrecognized);
 

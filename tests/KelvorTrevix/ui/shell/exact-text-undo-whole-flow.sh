@@ -79,11 +79,15 @@ esac
 # A text holding an override pasted at the end with Ctrl+V goes out as pasted; one Ctrl+Z then
 # takes the whole paste, its control with it.
 printf 'P\u202eQ' | xclip -selection clipboard
+# xclip takes the clipboard in the background, a moment after it returns.
+clipboard_holds() { [ "$(timeout 5 xclip -o -selection clipboard 2>/dev/null)" = "$1" ]; }
+flow_wait "xclip did not take the clipboard" clipboard_holds "$(printf 'P\u202eQ')"
 flow_click 665 143
 xdotool key End ctrl+v
-sent="$(sends)"
-xdotool key ctrl+Return
-flow_wait "nothing was sent after the paste" more_than "$sent"
+# The pasted text goes in a moment after the key, once read from its owner off the window's
+# thread: a send pressed before that goes out without it, and is pressed again.
+sent_pasted() { grep '^HTTP POST /html' "$peerlog" | tail -1 | grep -qF 'q=%E2%80%AExP%E2%80%AEQ '; }
+flow_press "nothing holding the paste was sent after it" sent_pasted ctrl+Return
 last="$(grep '^HTTP POST /html' "$peerlog" | tail -1)"
 case "$last" in
 "HTTP POST /html?q=%E2%80%AExP%E2%80%AEQ "*) ;;
@@ -111,16 +115,16 @@ flow_wait "Ctrl+S did not write the URL with the override itself" saved url "htt
 flow_click 560 180
 flow_click 781 310
 xdotool key ctrl+Home shift+Right shift+Right shift+Right shift+Right
-sleep 0.3
-xdotool mousemove 461 354
-sleep 0.3
+# The keys, the moves and the press reach the program in order; each move is made (--sync) before
+# the next, and the drag starts once the program has read the press.
+xdotool mousemove --sync 461 354
+pressed="$(flow_user_time "$main")"
 xdotool mousedown 1
+flow_wait "the program did not read the press on the word" flow_user_time_is_not "$main" "$pressed"
 for _ in 1 2 3 4 5 6 7 8; do
-    xdotool mousemove_relative -- 20 0
-    sleep 0.1
+    xdotool mousemove_relative --sync -- 20 0
 done
-xdotool mousemove 660 354
-sleep 0.3
+xdotool mousemove --sync 660 354
 xdotool mouseup 1
 xdotool key ctrl+s
 flow_wait "the moved word was not saved after the controls" saved body "${override}A${isolate}BMOVE"

@@ -8,6 +8,9 @@
 #   Every end says why: with-xvfb.sh or a flow script ended by a signal, the command of
 #   with-xvfb.sh killed, a flow step failing inside a function.
 #   flow_open waits for a window that shows late instead of ending at its first look.
+#   No whole flow waits a fixed time for something to happen: every sleep in a flow's scripts
+#   and the steps they share says on its line why it is one ("between looks", in a loop that
+#   looks again; "nothing happens", where the flow checks that something does not happen).
 # Usage: flow-steps.sh
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -211,6 +214,59 @@ FLOW
     rm -rf "$work"
 }
 
+# The scripts of the whole flows (each add_test named ...WholeFlow, in any folder of the tests),
+# the steps they source, and the steps every flow shares.
+flow_scripts() {
+    local tests cmake folder script
+    tests="$(cd "$here/../../.." && pwd)"
+    while IFS= read -r cmake; do
+        folder="$(dirname "$cmake")"
+        tr '\n' ' ' <"$cmake" | grep -oE 'add_test\(NAME +[A-Za-z]+WholeFlow[^)]*' \
+            | grep -oE '\$\{CMAKE_CURRENT_SOURCE_DIR\}/[^ )"]+\.sh' | sed "s|\${CMAKE_CURRENT_SOURCE_DIR}|$folder|"
+    done < <(grep -rl --include=CMakeLists.txt WholeFlow "$tests") | sort -u | while IFS= read -r script; do
+        echo "$script"
+        grep -oE 'source "\$here/[^"]+\.sh"' "$script" | sed -E "s|source \"\\\$here/(.*)\"|$(dirname "$script")/\1|"
+    done
+    echo "$here/window-flow.sh"
+    echo "$tests/support/with-xvfb.sh"
+    echo "$tests/support/own-processes.sh"
+}
+
+# Prints file:line of each sleep without its reason: a pause between looks must be in a loop (a
+# for, while or until at most twenty lines above).
+bare_sleeps() {
+    local file="$1"
+    awk -v file="$file" '
+        { line[NR] = $0 }
+        /(^|[;&|({]|[[:space:]])sleep([[:space:]]|$)/ && $0 !~ /^[[:space:]]*#/ {
+            if ($0 ~ /# nothing happens/) next
+            if ($0 ~ /# between looks/) {
+                for (n = NR; n >= NR - 20 && n > 0; --n)
+                    if (line[n] ~ /(^|[[:space:];])(for|while|until)[[:space:]]/) next
+            }
+            print file ":" NR ": " $0
+        }' "$file"
+}
+
+bare_sleep_case() {
+    local scripts found
+    scripts="$(flow_scripts | xargs realpath -m | sort -u)"
+    [ "$(grep -c . <<<"$scripts")" -ge 10 ] || fail "the whole flows' scripts were not found: $scripts"
+    while IFS= read -r script; do
+        [ -f "$script" ] || { fail "a whole flow names $script, which is not there"; continue; }
+        found="$(bare_sleeps "$script")"
+        [ -z "$found" ] || fail "a fixed wait, not a wait for what it waits on (or say why on its line):"$'\n'"$found"
+    done <<<"$scripts"
+    # The look itself finds a bare sleep, one whose reason is not a loop's, and none of the rest.
+    work="$(mktemp -d)"
+    printf '%s\n' 'xdotool key ctrl+t' 'sleep 1' 'x; sleep 0.5   # between looks' \
+        'for _ in 1 2; do' '    check && break' '    sleep 0.2   # between looks' 'done' \
+        'sleep 1   # nothing happens: no tab opens' '# sleep 1 in a comment' 'flow_sleepy() { :; }' >"$work/flow.sh"
+    found="$(bare_sleeps "$work/flow.sh" | cut -d: -f2 | paste -sd ' ')"
+    [ "$found" = "2 3" ] || fail "the look for bare sleeps found lines \"$found\" of a sample, not 2 3"
+    rm -rf "$work"
+}
+
 case "${1:-}" in
     --functions) return 0 ;;
     --namespace)
@@ -226,6 +282,7 @@ case "${1:-}" in
         ;;
 esac
 
+bare_sleep_case
 said_cases
 late_window_case
 # The reused PIDs need a PID namespace of our own (and a user namespace for one who isn't root).

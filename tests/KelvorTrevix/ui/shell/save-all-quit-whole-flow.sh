@@ -29,21 +29,20 @@ for n in one two; do
     flow_click 665 143
     xdotool type --delay 5 "http://127.0.0.1/saved-$n"
 done
-sleep 0.5
+# The keys reach the program in order: the URLs are in before Ctrl+Q.
 xdotool key ctrl+q
 flow_wait "no quit question" new_question ""
 last="$(question)"
 xdotool key Return
 flow_wait "no alert after Save All" new_question "$last"
-sleep 1
+sleep 1   # nothing happens: the application does not end
 ended && flow_fail "the application ended with tabs in no collection"
 alert="$(question)"
-xdotool windowactivate "$alert" 2>/dev/null || true
-sleep 0.5
+flow_activate "$alert"
 xdotool key Return
-sleep 1
-flow_wait "the alert stayed" flow_no_alert
-sleep 1
+flow_wait "the alert stayed" flow_closed "$alert"
+flow_wait "another alert showed after the alert" flow_no_alert
+sleep 1   # nothing happens: no sheet follows the alert
 flow_no_alert || flow_fail "a sheet followed the alert"
 ended && flow_fail "the application ended after the alert"
 # Its tabs still hold unsaved changes, so a polite ending would ask again.

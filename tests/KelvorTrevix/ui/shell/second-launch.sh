@@ -36,7 +36,7 @@ flow_dismiss_opening_alert
 xdotool windowminimize --sync "$main"
 flow_wait "the main window stayed on screen" main_hidden
 second --background
-sleep 0.5
+sleep 0.5   # nothing happens: the window stays hidden once the second launch has ended
 if main_visible; then flow_fail "a launch in the background brought the window back"; fi
 second
 flow_wait "the second launch did not bring the main window back" main_visible

@@ -38,15 +38,14 @@ relaunched() {
 }
 
 flow_start "$app"
-sleep 1
 # Without a keyring service the window may say, soon after it opens, that the secrets could not
-# be read (in the language it shows): flow_open answers that alert.
+# be read (in the language it shows): answered here, or by flow_open when it comes later.
+flow_dismiss_opening_alert
 flow_open '^Settings$' ctrl+comma
 flow_activate "$opened"
-sleep 0.5
-xdotool key I
-flow_wait "Italiano was not stored" stored_italian
-sleep 0.3
+# I picks Italiano however often it is pressed; the Relaunch Now it shows is there in the same
+# turn as the choice is stored.
+flow_press "Italiano was not stored" stored_italian I
 xdotool key Tab space
 # The old process ends by itself.
 flow_wait "the process did not end for the relaunch" ended "$pid"
@@ -58,7 +57,7 @@ flow_wait "no main window after the relaunch" relaunched
 # Not a child of this script: known from here on by its start time, as its window shows now.
 second="$(xdotool getwindowpid "$main")"
 own_record "$second"
-sleep 1
+flow_dismiss_opening_alert
 flow_open '^Impostazioni$' ctrl+comma
 own_signal TERM "$second"
 flow_wait "the relaunched process did not end after SIGTERM" ended "$second"

@@ -62,11 +62,11 @@ flow_explain() {
 wheel() {
     xdotool mousemove --window "$main" 700 60
     for _ in $(seq 1 20); do xdotool click "$1"; done
-    sleep 0.5
 }
 
 xdotool windowactivate --sync "$main" 2>/dev/null || true
-for _ in $(seq 1 12); do xdotool key ctrl+t; sleep 0.1; done
+# Each new tab is there before the next Ctrl+T.
+for _ in $(seq 1 12); do flow_new_tab; done
 flow_wait "the twelve tabs did not open" tabs_are 12
 flow_wait "the twelfth tab, just opened, is not whole in view" chosen_whole
 wheel 4

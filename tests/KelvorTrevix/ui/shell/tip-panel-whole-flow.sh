@@ -29,12 +29,14 @@ panel="$(flow_alerts | head -1)"
 xdotool mousemove --window "$main" 700 400 click 1
 xdotool key --window "$main" ctrl+t
 xdotool key ctrl+t
-sleep 1
-if xdotool getwindowname "$main" | grep -q '^Untitled Request'; then flow_fail "a tab opened behind the tip panel"; fi
+sleep 1   # nothing happens: no tab opens behind the panel (looked at again after the second launch)
+tab_behind() { xdotool getwindowname "$main" | grep -q '^Untitled Request'; }
+if tab_behind; then flow_fail "a tab opened behind the tip panel"; fi
 
 # A second launch brings the application forward with the panel in front.
 timeout 20 "$app" >"$HOME/second.log" 2>&1 || flow_fail "the second launch failed: $(cat "$HOME/second.log")"
 flow_wait "the tip panel is not in front after a second launch" sh -c "[ \"\$(xdotool getactivewindow)\" = $panel ]"
+if tab_behind; then flow_fail "a tab opened behind the tip panel"; fi
 
 # Return is Not Now: the quit goes on without the browser.
 xdotool key Return

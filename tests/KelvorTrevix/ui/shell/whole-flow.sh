@@ -25,10 +25,9 @@ main_shown() { local id; id="$(flow_main_window)" && [ -n "$id" ] && [ "$id" != 
 flow_launch "$app"
 flow_wait "no terms window" terms_window
 terms="$(terms_window)"
-sleep 0.5
+sleep 0.5   # nothing happens: no main window follows the terms window's show
 if main_shown; then flow_fail "a main window before acceptance"; fi
 flow_activate "$terms"
-sleep 0.5
 xdotool key --window "$terms" space Tab space || flow_fail "the keys never reached the terms window"
 # Return accepts, and the window closes on the key's press: its release can then find the window
 # gone (BadWindow). Whether it arrived is what follows: the main window.

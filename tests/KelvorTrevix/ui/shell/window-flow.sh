@@ -31,8 +31,23 @@
 #           flow_open <pattern> <key...>    presses the keys in the main window until a window
 #                                           whose name matches shows; sets $opened to its id
 #           flow_wait <what> <command...>   retries the command until it succeeds (20 s, or
-#                                           $flow_wait_seconds)
-#           flow_click <x> <y> [button]     clicks at a point of the main window
+#                                           $flow_wait_seconds), or ends the test saying <what>
+#           flow_until <seconds> <command...>   retries the command until it succeeds, for at
+#                                           most that long; fails (status 1) without ending
+#                                           the test, for a step that tries again
+#           flow_press <what> <check> <key...>  presses keys whose second press changes
+#                                           nothing (Escape, a letter that picks a choice)
+#                                           until the check succeeds; a key the window was not
+#                                           yet ready for is pressed again
+#           flow_close <id> <key...>        activates the window and presses the keys until
+#                                           it is gone
+#           flow_shown <id>, flow_closed <id>   the window is on screen, or no longer
+#           flow_title_is_not <text>        the main window's title is not <text> (a new tab,
+#                                           say, renamed it)
+#           flow_focus_is <pattern>         the title of the window with the keyboard focus
+#                                           matches the glob <pattern>
+#           flow_click <x> <y> [button]     clicks at a point of the main window and waits
+#                                           until the program has read the press
 #           flow_tab_count                  prints how many tabs the tab strip shows, from the
 #                                           program's own report: a flow that counts tabs names
 #                                           its file in flow_env (KT_REPORT_TAB_STRIP=…), so the
@@ -49,6 +64,10 @@
 #                                  (tests/support/own-processes.sh): a process the flow started
 #                                  ($pid, $wm, its peers) is signalled and looked at only through
 #                                  these, never by a PID that may have passed to another process
+# A flow never waits a fixed time for something to happen: it waits for the thing itself, bounded,
+# with the steps above. A bare sleep in a flow (WholeFlowSteps looks) says why in a comment on its
+# line: "between looks" in a loop that looks again, "nothing happens" where the flow checks that
+# something does not happen.
 
 source "$(dirname "${BASH_SOURCE[0]}")/../../../support/own-processes.sh"
 
@@ -90,10 +109,7 @@ flow_start_keys_peer() {
     own_record "$peer"
     exec 3>"$home/peer.in"
     trap 'exec 3>&-; own_signal TERM "$peer"; rm -rf "$home"' EXIT
-    for _ in $(seq 1 100); do
-        [ -s "$home/peer.port" ] && break
-        sleep 0.1
-    done
+    flow_until 10 test -s "$home/peer.port"
     [ -s "$home/peer.port" ] || { echo "FAIL: the peer did not start"; cat "$home/peer.out"; exit 1; }
     port="$(cat "$home/peer.port")"
     peerlog="$home/peer.log"
@@ -182,15 +198,83 @@ flow_fail() {
     exit 1
 }
 
+# Bounded by the clock, not by a count of looks: one look may itself take a while (an xdotool
+# that waits for the window manager).
+flow_until() {
+    local end=$((SECONDS + $1))
+    shift
+    until "$@" >/dev/null 2>&1; do
+        [ "$SECONDS" -lt "$end" ] || return 1
+        sleep 0.2   # between looks
+    done
+}
+
 flow_wait() {
     local what="$1"
     shift
     flow_step "waiting: $*"
-    for _ in $(seq 1 $((${flow_wait_seconds:-20} * 5))); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.2
+    flow_until "${flow_wait_seconds:-20}" "$@" || flow_fail "$what"
+}
+
+# A key the program reads before the window it is meant for has the keyboard reaches another
+# window or none; keys that may be pressed twice are pressed again until their effect shows.
+flow_press() {
+    local what="$1" check="$2"
+    shift 2
+    flow_step "pressing $* until $check"
+    for _ in 1 2 3; do
+        xdotool key "$@"
+        flow_until 10 "$check" && return 0
     done
-    flow_fail "$what"
+    flow_fail "$what (pressed $* three times)"
+}
+
+flow_shown() {
+    xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
+}
+
+flow_closed() {
+    ! flow_shown "$1"
+}
+
+# Each press on a window still shown: one that takes a moment to close is not pressed twice.
+flow_close() {
+    local id="$1"
+    shift
+    flow_step "closing $id with $*"
+    for _ in 1 2 3; do
+        flow_shown "$id" || return 0
+        xdotool windowactivate --sync "$id" >/dev/null 2>&1 || true
+        xdotool key "$@"
+        flow_until 10 flow_closed "$id" && return 0
+    done
+    flow_fail "window $id ($(xdotool getwindowname "$id" 2>/dev/null)) did not close with $*"
+}
+
+flow_title_is_not() {
+    local title
+    title="$(xdotool getwindowname "$main" 2>/dev/null)" && [ "$title" != "$1" ]
+}
+
+flow_focused_name() {
+    xdotool getwindowname "$(xdotool getwindowfocus 2>/dev/null || true)" 2>/dev/null || true
+}
+
+flow_focus_is() {
+    # shellcheck disable=SC2053
+    [[ "$(flow_focused_name)" == $1 ]]
+}
+
+# The X server's time of the last press the program read in the window (Qt notes it on the
+# window, or on the window that window names for it, for the window manager's focus rules).
+flow_user_time() {
+    local holder
+    holder="$(xprop -id "$1" _NET_WM_USER_TIME_WINDOW 2>/dev/null | sed -n 's/.*window id # \(0x[0-9a-fA-F]*\).*/\1/p')"
+    xprop -id "${holder:-$1}" _NET_WM_USER_TIME 2>/dev/null | sed -n 's/.*= //p'
+}
+
+flow_user_time_is_not() {
+    [ "$(flow_user_time "$1")" != "$2" ]
 }
 
 # The visible windows whose name matches $1: the display is the test's own, so they are the
@@ -228,10 +312,7 @@ flow_launch() {
         openbox --sm-disable >>"$HOME/wm.log" 2>&1 {flow_stderr}>&- &
         wm=$!
         own_record "$wm"
-        for _ in $(seq 1 50); do
-            flow_wm_runs && break 2
-            sleep 0.2
-        done
+        flow_until 10 flow_wm_runs && break
         echo "openbox did not take over the display in 10 s (attempt $attempt)" >>"$HOME/wm.log"
         own_signal KILL "$wm"
         wait "$wm" 2>/dev/null || true
@@ -246,11 +327,7 @@ flow_launch() {
 
 # Raises a window and gives it the keyboard; the window manager may answer late on a busy machine.
 flow_activate() {
-    for _ in $(seq 1 25); do
-        xdotool windowactivate --sync "$1" >/dev/null 2>&1 && return 0
-        sleep 0.2
-    done
-    flow_fail "window $1 never became active"
+    flow_until 5 xdotool windowactivate --sync "$1" || flow_fail "window $1 never became active"
 }
 
 # Keeps the window the wait found: a second search made while another window closes can fail.
@@ -299,13 +376,21 @@ flow_no_alert() {
     ! flow_alert_shown
 }
 
+# Each alert is pressed once and given its time to go: a second Return would reach what shows
+# after it.
 flow_dismiss_alerts() {
     local id
     for id in $(flow_alerts); do
         xdotool windowactivate --sync "$id" 2>/dev/null || true
         xdotool key Return
-        sleep 0.5
+        flow_until 10 flow_closed "$id" || true
     done
+}
+
+# xdotool's search fails while no window matches (and once as a window closes).
+flow_found_window() {
+    opened="$(flow_windows "$1" | head -1)" || opened=""
+    [ -n "$opened" ]
 }
 
 flow_open() {
@@ -317,14 +402,8 @@ flow_open() {
         # An alert that came late (no keyring under Xvfb) would take the keys.
         flow_windows "$pattern" | grep -q . || flow_dismiss_alerts
         xdotool windowactivate --sync "$main" 2>/dev/null || true
-        sleep 0.3
         xdotool key "$@"
-        for _ in $(seq 1 50); do
-            # xdotool's search fails while no window matches (and once as a window closes).
-            opened="$(flow_windows "$pattern" | head -1)" || opened=""
-            [ -n "$opened" ] && return 0
-            sleep 0.2
-        done
+        flow_until 10 flow_found_window "$pattern" && return 0
     done
     flow_fail "no window matching $pattern after $*"
 }
@@ -333,11 +412,9 @@ flow_dismiss_opening_alert() {
     # The space is read before the window shows, so the alert follows the window's first
     # show at once when there is one.
     local alert=""
-    for _ in $(seq 1 25); do
-        alert="$(flow_alerts | head -1)"
-        [ -n "$alert" ] && break
-        sleep 0.2
-    done
+    # None may come: it is looked for as long as one that comes takes to show.
+    flow_until 5 flow_alert_shown || return 0
+    alert="$(flow_alerts | head -1)"
     [ -n "$alert" ] || return 0
     # The alert is window-modal; after the terms window closed the window manager may have left
     # the keyboard focus nowhere, so the alert is brought forward as a click on it would.
@@ -347,10 +424,7 @@ flow_dismiss_opening_alert() {
     # dropped, so Return is pressed again, as a person would, until the alert goes.
     for _ in $(seq 1 5); do
         xdotool key Return
-        for _ in $(seq 1 10); do
-            flow_no_alert && return 0
-            sleep 0.2
-        done
+        flow_until 2 flow_no_alert && return 0
     done
     flow_wait "the opening alert stayed" flow_no_alert
 }
@@ -359,9 +433,13 @@ flow_gone() {
     ! flow_windows "$1" | grep -q .
 }
 
+# The next step may depend on what the click did (a section it showed): it waits until the program
+# has read the press, so what follows reaches it after the click, however busy the machine.
 flow_click() {
+    local before
+    before="$(flow_user_time "$main")"
     xdotool mousemove --window "$main" "$1" "$2" click "${3:-1}"
-    sleep 0.3
+    flow_wait "the program did not read the click at $1,$2 of the main window" flow_user_time_is_not "$main" "$before"
 }
 
 # The report's line starts "tabs N"; none yet counts as no tab.

@@ -29,43 +29,41 @@ frame() {
     fi
     echo "$((x - left)) $((y - top)) $((w + left + right)) $((h + top + bottom))"
 }
-# The window $1 lies on the 1600 × 1000 screen, its centre within 40 pixels of the main window's.
-check_placed() {
-    local what="$1" id="$2" x y w h mx my mw mh
+# The window $1 lies on the 1600 × 1000 screen, its centre within 40 pixels of the main window's;
+# or, with $placement set, says where it is and how that misses.
+placed() {
+    local id="$1" x y w h mx my mw mh
     read -r x y w h <<<"$(frame "$id")"
     read -r mx my mw mh <<<"$(frame "$main")"
     [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le 1600 ] && [ $((y + h)) -le 1000 ] \
-        || flow_fail "$what is at ${x},${y} ${w}x${h}, not wholly on the screen"
+        || { placement="is at ${x},${y} ${w}x${h}, not wholly on the screen"; return 1; }
     local dx=$(( (x + w / 2) - (mx + mw / 2) )) dy=$(( (y + h / 2) - (my + mh / 2) ))
     [ "${dx#-}" -le 40 ] && [ "${dy#-}" -le 40 ] \
-        || flow_fail "$what is at ${x},${y} ${w}x${h}, not centred over the main window at ${mx},${my} ${mw}x${mh}"
+        || { placement="is at ${x},${y} ${w}x${h}, not centred over the main window at ${mx},${my} ${mw}x${mh}"; return 1; }
 }
+# The window manager places a window a moment after it shows.
+check_placed() {
+    flow_until 10 placed "$2" && return 0
+    placement=""
+    placed "$2" || flow_fail "$1 $placement"
+}
+titled_new_tab() { [ "$(xdotool getwindowname "$main" 2>/dev/null)" = "Untitled Request — KelvorTrevix" ]; }
 flow_start "$app"
 flow_dismiss_opening_alert
 flow_activate "$main"
-sleep 0.5
 xdotool key ctrl+t
 # The whole title, compared as text (xdotool's patterns miss the dash).
-titled=""
-for _ in $(seq 1 50); do
-    titled="$(xdotool getwindowname "$main" 2>/dev/null || true)"
-    [ "$titled" = "Untitled Request — KelvorTrevix" ] && break
-    sleep 0.2
-done
-[ "$titled" = "Untitled Request — KelvorTrevix" ] || flow_fail "the title is \"$titled\", not the new tab's name then the application's"
+flow_until 10 titled_new_tab \
+    || flow_fail "the title is \"$(xdotool getwindowname "$main" 2>/dev/null)\", not the new tab's name then the application's"
 
 flow_open '^Settings' ctrl+comma
 settings="$opened"
-sleep 0.5
 check_placed "the settings window" "$settings"
-flow_activate "$settings"
-sleep 0.3
-xdotool key Escape
+flow_close "$settings" Escape
 flow_wait "Escape did not close the settings" flow_gone '^Settings'
 
 flow_open '^Console' ctrl+alt+c
 console="$opened"
-sleep 0.5
 check_placed "the console" "$console"
 if grep -q "QWidget::\|QWindow\|QXcb" "$HOME/app.log"; then flow_fail "Qt warnings"; fi
 flow_quit || flow_fail "exit status $? after SIGTERM"

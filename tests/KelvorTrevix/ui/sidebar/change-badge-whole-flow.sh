@@ -87,10 +87,10 @@ before="$(badge_look)"
 # four times: Duplicate.
 flow_click 55 184
 xdotool key Right Down
-sleep 0.5
 flow_wait "no tab opened from the outline" sh -c 'xdotool getwindowname "$0" | grep -q Carts' "$main"
 xdotool key Menu
-sleep 0.5
+# Keys pressed before the menu shows reach the outline under it.
+flow_wait "the row's menu did not show" flow_menu_shown
 xdotool key Down Down Down Down Return
 flow_wait "the duplicate made no third change" sh -c '[ "$(git -C "$SPACE" status --porcelain | grep -c .)" = 3 ]'
 changed() { [ "$(badge_look)" != "$before" ]; }

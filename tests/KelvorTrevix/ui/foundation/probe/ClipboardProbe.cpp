@@ -3,10 +3,13 @@
 // offered types), "hint=<…>" and "text=<…>" lines.
 //   kt_clipboard_probe TEXT secret|plain
 // Or reads, through Clipboard::readText, a text of BYTES bytes that another program (this one,
-// as "owner") holds and sends only after DELAY ms, in pieces (INCR). Prints "later=yes|no"
-// (the reading came after readText returned), "ticks=<n>" and "longest=<ms>" (a 10 ms timer of
-// the event loop meanwhile, and its longest wait), "exact=yes|no" and "size=<n>".
-//   kt_clipboard_probe paste BYTES DELAY [OWNER [FIELD]]
+// as "owner") holds and sends, in pieces (INCR), only once this program's event loop has
+// turned TURNS times while the paste was under way: each turn of a 10 ms timer of the loop,
+// between the paste's start and its answer, is told to the owner on its input. A loop held
+// while the owner is asked never turns, so the owner never answers. Prints "later=yes|no" (the
+// reading came after readText returned), "turns=<n>" (the timer's turns while the paste was
+// under way), "exact=yes|no" and "size=<n>".
+//   kt_clipboard_probe paste BYTES TURNS [OWNER [FIELD]]
 // OWNER is how the owner behaves: "answers" (as above), "silent" (never answers), "stalls" (announces
 // the pieces and sends none), "endless" (sends pieces without end, its size unannounced) or
 // "announces" (announces BYTES and sends them). FIELD is what pastes: "read" (readText itself),
@@ -56,6 +59,8 @@
 #include <QToolTip>
 
 #include <fstream>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -122,17 +127,33 @@ long peakKiB()
     return -1;
 }
 
+// Waits until the reader has told `turns` turns of its loop on our input; false when it ended
+// first.
+bool awaitTurns(int turns)
+{
+    char told[64];
+    for (int heard = 0; heard < turns;) {
+        const ssize_t got = ::read(STDIN_FILENO, told, std::min<std::size_t>(sizeof told, static_cast<std::size_t>(turns - heard)));
+        if (got <= 0)
+            return false;
+        heard += static_cast<int>(got);
+    }
+    return true;
+}
+
 // Answers requests for the selection the connection's window owns: TARGETS, and for each of
 // `served` the held text (announced as `size` bytes, made only when its first piece is sent)
-// `delay` ms late, in pieces of 64 KiB, each once the reader has taken the one before (deleted
-// the property); or as `mode` says (see the top). Events of other kinds go to `other`, which
+// once `ready` says so (false: the reader has gone), in pieces of 64 KiB, each once the reader
+// has taken the one before (deleted the property); or as `mode` says (see the top). Events of other kinds go to `other`, which
 // says when to stop; without it, the last piece sent ends the answering.
 void answer(xcb_connection_t* connection, const std::vector<xcb_atom_t>& served, std::size_t size,
-            const std::function<const std::string&()>& held, int delay, const std::string& mode,
+            const std::function<const std::string&()>& held, const std::function<bool()>& ready, const std::string& mode,
             const std::function<bool(xcb_generic_event_t*)>& other = {})
 {
     const xcb_atom_t incr = atom(connection, "INCR"), targets = atom(connection, "TARGETS");
-    constexpr std::size_t piece = 64 * 1024;
+    // An endless owner sends pieces of 1 MiB: the paste reaches its size limit in 64 of them,
+    // well inside its time limit however busy the machine, and so fails for its size.
+    const std::size_t piece = mode == "endless" ? std::size_t(1) << 20 : 64 * 1024;
     std::size_t sent = 0;
     bool sending = false;
     xcb_window_t requestor = XCB_WINDOW_NONE;
@@ -164,7 +185,10 @@ void answer(xcb_connection_t* connection, const std::vector<xcb_atom_t>& served,
                 xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request->requestor, request->property, XCB_ATOM_ATOM, 32,
                                     static_cast<std::uint32_t>(offered.size()), offered.data());
             } else if (isServed && !sending) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+                if (!ready()) {
+                    std::free(event);
+                    break;   // the reader has gone
+                }
                 requestor = request->requestor;
                 property = request->property;
                 type = request->target;
@@ -206,8 +230,9 @@ void answer(xcb_connection_t* connection, const std::vector<xcb_atom_t>& served,
 }
 
 // Owns the clipboard and the selection (which a middle click pastes) and answers one request
-// for UTF-8 text with a text of `bytes` bytes (or `given`), as `mode` says.
-int own(std::size_t bytes, int delay, const std::string& mode, const std::string& given = {})
+// for UTF-8 text with a text of `bytes` bytes (or `given`), once the reader's loop has turned
+// `turns` times, as `mode` says.
+int own(std::size_t bytes, int turns, const std::string& mode, const std::string& given = {})
 {
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(connection))
@@ -233,7 +258,7 @@ int own(std::size_t bytes, int delay, const std::string& mode, const std::string
             text = given.empty() ? heldText(bytes) : given;
         return text;
     };
-    answer(connection, {utf8}, given.empty() ? bytes : given.size(), held, delay, mode);
+    answer(connection, {utf8}, given.empty() ? bytes : given.size(), held, [turns] { return awaitTurns(turns); }, mode);
     xcb_disconnect(connection);
     return 0;
 }
@@ -281,7 +306,11 @@ int drag(std::size_t bytes, int delay, const std::string& mode, xcb_window_t tar
     message("XdndPosition", {window, 0, static_cast<std::uint32_t>(x) << 16 | static_cast<std::uint32_t>(y), XCB_CURRENT_TIME,
                              atom(connection, "XdndActionCopy")});
     bool dropped = false;
-    answer(connection, served, addresses ? std::strlen(draggedAddress) + 2 : bytes, held, delay, mode, [&](xcb_generic_event_t* event) {
+    const auto late = [delay] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        return true;
+    };
+    answer(connection, served, addresses ? std::strlen(draggedAddress) + 2 : bytes, held, late, mode, [&](xcb_generic_event_t* event) {
         if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
             return false;
         const auto* said = reinterpret_cast<xcb_client_message_event_t*>(event);
@@ -308,29 +337,31 @@ int drag(std::size_t bytes, int delay, const std::string& mode, xcb_window_t tar
     return 0;
 }
 
-int paste(std::size_t bytes, int delay, const QString& mode, const QString& how)
+int paste(std::size_t bytes, int turns, const QString& mode, const QString& how)
 {
     QProcess owner;
-    owner.start(QCoreApplication::applicationFilePath(), {QStringLiteral("owner"), QString::number(bytes), QString::number(delay), mode});
+    owner.start(QCoreApplication::applicationFilePath(), {QStringLiteral("owner"), QString::number(bytes), QString::number(turns), mode});
     if (!owner.waitForReadyRead(10000) || !owner.readLine().startsWith("owning"))
         return 5;
     const long before = peakKiB();
     QElapsedTimer clock;
     clock.start();
-    qint64 lastTick = 0, longest = 0;
-    int ticks = 0;
-    QTimer ticker;
-    ticker.setInterval(10);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longest = std::max(longest, clock.elapsed() - lastTick);
-        lastTick = clock.elapsed();
-        ++ticks;
-    });
-    ticker.start();
     bool returned = false, later = false;
     std::optional<QString> read;
     std::optional<std::string> problem;
     bool done = false;
+    // The loop's turns while the paste is under way: after the call that starts it returned,
+    // before its answer.
+    int turned = 0;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (!returned || done)
+            return;
+        ++turned;
+        owner.write("t");
+    });
+    ticker.start();
     QLineEdit line;
     QPlainTextEdit plain;
     const bool middle = how == QLatin1String("middle");
@@ -382,7 +413,9 @@ int paste(std::size_t bytes, int delay, const QString& mode, const QString& how)
     }
     returned = true;
     const auto inserted = [&] { return field == &line ? line.text().size() : plain.toPlainText().size(); };
-    while (!done && !clock.hasExpired(12000)) {
+    // The owner's answers are bounded by the paste's own deadline of seconds; a minute leaves
+    // room for a loaded machine, and a paste never answered ends the probe with 6.
+    while (!done && !clock.hasExpired(60000)) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         if (field && (inserted() > 0 || QToolTip::isVisible())) {
             done = true;
@@ -401,8 +434,8 @@ int paste(std::size_t bytes, int delay, const QString& mode, const QString& how)
     const long grown = peakKiB() - before;   // before the text expected is made
     const std::string expected = read ? heldText(bytes) : std::string();
     const bool exact = read && read->toUtf8() == QByteArray(expected.data(), static_cast<qsizetype>(expected.size()));
-    std::printf("later=%s\nticks=%d\nlongest=%lld\nexact=%s\nsize=%lld\n", later ? "yes" : "no", ticks, static_cast<long long>(longest),
-                exact ? "yes" : "no", read ? static_cast<long long>(read->toUtf8().size()) : -1LL);
+    std::printf("later=%s\nturns=%d\nexact=%s\nsize=%lld\n", later ? "yes" : "no", turned, exact ? "yes" : "no",
+                read ? static_cast<long long>(read->toUtf8().size()) : -1LL);
     std::printf("problem=%s\ninserted=%lld\ngrown=%ld\n", problem.value_or("").c_str(), field ? static_cast<long long>(inserted()) : -1LL,
                 grown);
     std::fflush(stdout);
