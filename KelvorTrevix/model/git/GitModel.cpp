@@ -208,6 +208,7 @@ void GitModel::reset()
     remote.set(std::nullopt);
     KelvorPlatform::dropOnWorker(rows.replace({}));
     KelvorPlatform::dropOnWorker(std::exchange(m_rowIDs, nullptr));
+    KelvorPlatform::dropOnWorker(std::exchange(m_ticks, nullptr));
     KelvorPlatform::dropOnWorker(std::exchange(m_conflictedRows, {}));
     KelvorPlatform::dropOnWorker(included.replace({}));
     KelvorPlatform::dropOnWorker(commits.replace({}));

@@ -432,6 +432,7 @@ private:
     KelvorPlatform::Task<void> freshItemIndex();
     // The ids of the stored rows.
     std::shared_ptr<const std::set<std::string>> rowIDs();
+    std::shared_ptr<const std::set<std::string>> sharedTicks();
     KelvorPlatform::Task<void> checkPull(TrevixKit::GitStatus status, TrevixKit::GitRepository repository, std::int64_t g);
     KelvorPlatform::Task<void> debouncedRefresh(std::weak_ptr<GitModel> weak);
     static KelvorPlatform::Task<void> backgroundLoop(std::weak_ptr<GitModel> weak);
@@ -538,6 +539,10 @@ private:
     // The ids of the rows as stored after that many stores of `rows`.
     std::shared_ptr<const std::set<std::string>> m_rowIDs;
     std::uint64_t m_rowIDsAt = 0;
+    // The ticks as of that many stores of `included`, shared with the worker that makes the
+    // row sets: a hundred thousand ticks are not copied on this thread for each of its runs.
+    std::shared_ptr<const std::set<std::string>> m_ticks;
+    std::uint64_t m_ticksAt = 0;
     // Counts noted failures: an operation that noted one while it ran did not succeed.
     std::int64_t m_failuresNoted = 0;
 };

@@ -127,9 +127,10 @@ struct RowSets {
     std::map<std::string, GitChange::Kind> lettered;
     std::vector<std::string> conflicted;
     // Whether the ticks and allowed tokens are those they were made from: a hundred thousand
-    // ids are compared here, not on the window's thread.
+    // ids are compared here, not on the window's thread; and the new ticks, shared, when not.
     bool sameTicked = false;
     bool sameAllowed = false;
+    std::shared_ptr<const std::set<std::string>> sharedTicks;
 };
 
 RowSets rowSets(const std::vector<ChangeRow>& built, const std::set<std::string>& previous, const std::set<std::string>& included,
@@ -657,6 +658,16 @@ std::shared_ptr<const std::set<std::string>> GitModel::rowIDs()
     return m_rowIDs;
 }
 
+std::shared_ptr<const std::set<std::string>> GitModel::sharedTicks()
+{
+    // Made here only when the ticks changed since the last row sets (a tick, a clear).
+    if (!m_ticks || m_ticksAt != included.writes()) {
+        KelvorPlatform::dropOnWorker(std::exchange(m_ticks, std::make_shared<const std::set<std::string>>(included.get())));
+        m_ticksAt = included.writes();
+    }
+    return m_ticks;
+}
+
 void GitModel::storeRows(std::vector<ChangeRow> built)
 {
     auto sets = rowSets(built, *rowIDs(), included.get(), tokensAllowed.get());
@@ -715,9 +726,10 @@ Task<void> GitModel::publishRows(std::vector<ChangeRow> built, std::int64_t g)
         const auto rowsAt = rows.writes();
         const auto includedAt = included.writes();
         const auto allowedAt = tokensAllowed.writes();
-        auto sets = co_await onWorker([list, previous = rowIDs(), ticks = included.get(), allowed = tokensAllowed.get()] {
-            auto made = std::make_shared<RowSets>(rowSets(*list, *previous, ticks, allowed));
-            made->sameTicked = made->ticked == ticks;
+        auto sets = co_await onWorker([list, previous = rowIDs(), ticks = sharedTicks(), allowed = tokensAllowed.get()] {
+            auto made = std::make_shared<RowSets>(rowSets(*list, *previous, *ticks, allowed));
+            made->sameTicked = made->ticked == *ticks;
+            made->sharedTicks = made->sameTicked ? ticks : std::make_shared<const std::set<std::string>>(made->ticked);
             made->sameAllowed = made->allowed == allowed;
             return made;
         });
@@ -733,6 +745,8 @@ Task<void> GitModel::publishRows(std::vector<ChangeRow> built, std::int64_t g)
         m_conflictedRowsAt = rows.writes();
         // Their writes were checked above: what the worker compared against is what is stored.
         KelvorPlatform::dropOnWorker(included.replaceKnown(std::move(sets->ticked), sets->sameTicked));
+        KelvorPlatform::dropOnWorker(std::exchange(m_ticks, std::move(sets->sharedTicks)));
+        m_ticksAt = included.writes();
         KelvorPlatform::dropOnWorker(tokensAllowed.replaceKnown(std::move(sets->allowed), sets->sameAllowed));
         KelvorPlatform::dropOnWorker(letters.replace(std::move(sets->lettered)));
         keepChangedFileSecrets();
