@@ -9,6 +9,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 using namespace KelvorTrevix;
 using namespace KelvorTrevix::Testing;
 namespace fs = std::filesystem;
@@ -102,6 +104,19 @@ TEST(GitModelBigSpace, TwentyThousandNewRequestsAreListedInSlicesFirstRowsFirst)
     KelvorPlatform::runToCompletion(harness.executor, git.refresh(false));
     EXPECT_FALSE(git.included->contains("b0-0"));
     EXPECT_EQ(git.included->size(), total - 1);
+
+    // The rows change after that tick (a file deleted from outside): the tick still holds.
+    fs::path gone;
+    for (const auto& entry : fs::recursive_directory_iterator(harness.folder))
+        if (entry.path().filename() == "Request b5-5.json")
+            gone = entry.path();
+    ASSERT_FALSE(gone.empty());
+    fs::remove(gone);
+    KelvorPlatform::runToCompletion(harness.executor, git.refresh(false));
+    EXPECT_EQ(git.rows->size(), total - 1);
+    EXPECT_FALSE(git.included->contains("b0-0"));
+    EXPECT_FALSE(git.included->contains("b5-5"));
+    EXPECT_EQ(git.included->size(), total - 2);
 }
 
 TEST(GitModelBigSpace, NoStepOfAReadHoldsTheExecutorLong)
